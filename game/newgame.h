@@ -1,0 +1,15 @@
+// newgame.h: dealing a new game and changing the difficulty.
+#pragma once
+
+#include "game/host.h"
+
+namespace game {
+
+inline constexpr const char* AbandonQuestion = "Вы хотите прервать текущую игру?";
+
+constexpr int PieceSizeOf(Difficulty d) { return 4 + static_cast<int>(d); }
+
+void StartNewGame();
+void SetDifficulty(Difficulty d);
+
+}  // namespace game
