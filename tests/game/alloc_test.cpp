@@ -1,0 +1,68 @@
+// alloc_test.cpp: no rules operation allocates. This binary replaces the global operator new to count.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "game/rules.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace game;
+
+namespace {
+
+class SilentHost final : public Host {
+public:
+    void PaintWell() override {}
+    void PaintPiece() override {}
+    void ErasePiece() override {}
+    void PaintPreview() override {}
+    void PaintPoints() override {}
+    void PaintLines() override {}
+    void PaintBlocks() override {}
+    bool AskYesNo(const char*) override { return true; }
+    void ShowNotice(const char*) override {}
+    void TickDifficulty(Difficulty) override {}
+    void PlayCue(int) override {}
+    bool TryEnterRecord() override { return false; }
+};
+
+}  // namespace
+
+TEST(Allocation, AWholePlayedGameAllocatesNothing) {
+    static SilentHost host;
+    InstallHost(host);
+    SeedRandom(42);
+    GameState = {};
+    GameState.PieceSize = 5;
+    int gamesEnded = 0;
+
+    const long before = allocations.load();
+    SetDifficulty(Difficulty::Hard);
+    StartNewGame();
+    std::uint32_t s = 1;
+    while (gamesEnded < 3) {
+        s = s * 1103515245u + 12345u;
+        const std::uint16_t key[] = {KeyLeft, KeyRight, KeyUp, KeyDown, KeySpace, KeyEnter};
+        HandleGameKey(key[(s >> 16) % 6]);
+        if (!GameState.Running) {
+            ++gamesEnded;
+            SetDifficulty(gamesEnded == 1 ? Difficulty::Easy : Difficulty::Normal);
+        }
+    }
+    const long after = allocations.load();
+    EXPECT_EQ(after - before, 0);
+    EXPECT_GT(GameState.Blocks + gamesEnded, 0);
+}
