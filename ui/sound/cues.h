@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 namespace sound {
 
@@ -17,5 +18,10 @@ void CueWorker(int cue);
 
 // At program end: releases the audio device; a cue still playing is cut off.
 void ShutdownSound();
+
+// How a worker is started: false when no thread started. Tests put in one that fails.
+using ThreadStart = bool (*)(void (*body)(void* arg), void* arg, std::size_t stackBytes);
+// Installs start for the workers that follow and returns the one it replaces.
+ThreadStart ReplaceThreadStart(ThreadStart start);
 
 }  // namespace sound

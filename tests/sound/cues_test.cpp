@@ -1,0 +1,193 @@
+// cues_test.cpp: accepting, dropping and playing cues through the disk audio driver.
+#include "ui/sound/cues.h"
+
+#include "tests/sound/sound_fixture.h"
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace soundtest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool FailToStart(void (*)(void*), void*, std::size_t) { return false; }
+
+class CuePlayback : public SoundTest, public testing::WithParamInterface<WaveFormat> {};
+
+// Guards: the worker plays the file's own samples, synchronously, and only then frees the slot.
+TEST_P(CuePlayback, PlaysTheWaveToItsEndThenReleasesSoundBusy) {
+    const WaveFormat format = GetParam();
+    const auto samples = Samples(7, static_cast<std::size_t>(format.rate * format.channels / 5));  // 0.2 s
+    WriteWave("3.wav", format, samples);
+
+    const auto asked = Clock::now();
+    sound::RequestCue(true, 3);
+    EXPECT_TRUE(sound::SoundBusy.load());
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_GE(Clock::now() - asked, 200ms) << "SoundBusy was released before the sound could have ended";
+    EXPECT_TRUE(PlayedExactly(samples));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CuePlayback,
+                         testing::Values(WaveFormat{8000, 1}, WaveFormat{22050, 2}, WaveFormat{44100, 1}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) + "ch";
+                         });
+
+using Cues = SoundTest;
+
+// Guards against caching: a file changed between two cues plays as it is now.
+TEST_F(Cues, ReadsTheFileAfreshAtEveryPlay) {
+    WriteWaveOfSeconds("2.wav", 1, 0.1);
+    sound::RequestCue(true, 2);
+    ASSERT_TRUE(WaitUntilIdle());
+
+    const auto changed = WriteWaveOfSeconds("2.wav", 2, 0.1);
+    sound::RequestCue(true, 2);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(PlayedExactly(changed));
+}
+
+TEST_F(Cues, SwitchedOffPlaysNothing) {
+    WriteWaveOfSeconds("5.wav", 1, 0.1);
+    sound::RequestCue(false, 5);
+    EXPECT_FALSE(sound::SoundBusy.load());
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(sound::SoundBusy.load());
+    EXPECT_FALSE(fs::exists(kPlayedFile)) << "a device was opened with the sound switched off";
+}
+
+// Guards: a second request while one plays is dropped, not queued behind it.
+TEST_F(Cues, RequestWhilePlayingIsDropped) {
+    const auto first = WriteWaveOfSeconds("2.wav", 1, 0.4);
+    WriteWaveOfSeconds("3.wav", 2, 0.1);
+    sound::RequestCue(true, 2);
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(sound::SoundBusy.load());
+    sound::RequestCue(true, 3);
+    ASSERT_TRUE(WaitUntilIdle());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(sound::SoundBusy.load());
+    EXPECT_TRUE(PlayedExactly(first)) << "cue 3 played after cue 2";
+
+    // The slot is free again: the next request plays.
+    const auto next = WriteWaveOfSeconds("3.wav", 3, 0.1);
+    sound::RequestCue(true, 3);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(PlayedExactly(next));
+}
+
+TEST_F(Cues, SwitchingOffDuringPlaybackLetsItFinishAndDropsTheNext) {
+    const auto playing = WriteWaveOfSeconds("2.wav", 1, 0.4);
+    WriteWaveOfSeconds("5.wav", 2, 0.1);
+    sound::RequestCue(true, 2);
+    std::this_thread::sleep_for(100ms);
+    sound::RequestCue(false, 5);
+    EXPECT_TRUE(sound::SoundBusy.load()) << "switching off stopped the cue that was playing";
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(PlayedExactly(playing));
+
+    fs::remove(kPlayedFile);
+    sound::RequestCue(false, 5);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(sound::SoundBusy.load());
+    EXPECT_FALSE(fs::exists(kPlayedFile));
+}
+
+// A file the game cannot play is silent: the slot comes back and later cues still play.
+TEST_F(Cues, MissingOrBrokenFilesAreSilentAndHarmless) {
+    const struct {
+        const char* what;
+        std::string bytes;  // empty: no file at all
+    } cases[] = {
+        {"missing", ""},
+        {"not a wave", std::string("this is not a wave file at all, only text\n")},
+        {"header cut short", std::string("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00", 22)},
+        {"unknown encoding", std::string("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x99\x09\x01\x00\x40\x1f\x00\x00"
+                                         "\x80\x3e\x00\x00\x02\x00\x10\x00" "data\x08\x00\x00\x00\x01\x02\x03\x04\x05\x06\x07\x08",
+                                         52)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("4.wav");
+        if (!c.bytes.empty()) WriteBytes("4.wav", c.bytes);
+        sound::RequestCue(true, 4);
+        EXPECT_TRUE(WaitUntilIdle(2s));
+    }
+    const auto good = WriteWaveOfSeconds("4.wav", 5, 0.1);
+    sound::RequestCue(true, 4);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(PlayedExactly(good));
+}
+
+TEST_F(Cues, FailedThreadStartReleasesSoundBusy) {
+    WriteWaveOfSeconds("3.wav", 1, 0.1);
+    const auto real = sound::ReplaceThreadStart(FailToStart);
+    sound::RequestCue(true, 3);
+    sound::ReplaceThreadStart(real);
+    EXPECT_FALSE(sound::SoundBusy.load());
+    EXPECT_FALSE(fs::exists(kPlayedFile));
+
+    const auto samples = WriteWaveOfSeconds("3.wav", 2, 0.1);
+    sound::RequestCue(true, 3);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(PlayedExactly(samples));
+}
+
+// Guards the user-interface thread: neither the accepted request nor those dropped during a long
+// cue wait for the sound. The bound is far below the cue's length, not a speed goal.
+TEST_F(Cues, RequestsReturnAtOnceWhileALongCuePlays) {
+    WriteWaveOfSeconds("2.wav", 1, 1.5);
+    auto slowest = Clock::duration::zero();
+    auto timed = [&](bool on, int cue) {
+        const auto start = Clock::now();
+        sound::RequestCue(on, cue);
+        slowest = std::max(slowest, Clock::now() - start);
+    };
+    timed(true, 2);
+    const auto playingUntil = Clock::now() + 1s;
+    while (Clock::now() < playingUntil) {
+        ASSERT_TRUE(sound::SoundBusy.load());
+        timed(true, 3);
+        timed(false, 5);
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_LT(slowest, 100ms);
+}
+
+// Guards: the game must still end on Ctrl+C and on the session's SIGTERM once the audio is up.
+TEST_F(Cues, PlayingLeavesTheSignalHandlersAlone) {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    WriteWaveOfSeconds("3.wav", 1, 0.05);
+    sound::RequestCue(true, 3);
+    ASSERT_TRUE(WaitUntilIdle());
+    struct sigaction now{};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(Cues, ShutdownCutsOffAPlayingCueAndSoundWorksAfterwards) {
+    const auto longCue = WriteWaveOfSeconds("5.wav", 1, 3.0);
+    sound::RequestCue(true, 5);
+    std::this_thread::sleep_for(200ms);
+    const auto start = Clock::now();
+    sound::ShutdownSound();
+    EXPECT_LT(Clock::now() - start, 1s) << "shutdown waited for the cue to end";
+    EXPECT_FALSE(sound::SoundBusy.load());
+    EXPECT_LT(PlayedSamples().size(), longCue.size());
+
+    const auto samples = WriteWaveOfSeconds("5.wav", 2, 0.1);
+    sound::RequestCue(true, 5);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(PlayedExactly(samples));
+}
+
+}  // namespace
+}  // namespace soundtest
