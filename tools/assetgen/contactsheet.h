@@ -1,0 +1,19 @@
+// contactsheet.h: one picture showing every generated image at its own size and four times larger.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace assetgen {
+
+using NamedImage = std::pair<QString, QImage>;
+
+QImage contactSheet(const std::vector<NamedImage> &images);
+
+// The board background with a game in progress drawn on it, as the player sees it.
+QImage boardInPlay(const QImage &board, const std::vector<QImage> &blocks, const std::vector<QImage> &digits);
+
+} // namespace assetgen

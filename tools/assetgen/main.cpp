@@ -1,0 +1,132 @@
+// main.cpp: the asset generator. Draws every image, the icon and the sound cues of the game from code
+// and writes them below the given resources folder, byte for byte the same on every run.
+//
+//   morvanta_assetgen <resources-folder> <version> [--contact-sheet <file.png>]
+
+#include "contactsheet.h"
+#include "cues.h"
+#include "formats.h"
+#include "lettering.h"
+#include "pictures.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+
+#include <cstdio>
+#include <vector>
+
+using namespace assetgen;
+
+namespace {
+
+// The exit code the tests read as "cannot run here" rather than as a failure.
+constexpr int kFontsMissing = 77;
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "morvanta_assetgen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+QByteArray encodePng(QImage image)
+{
+    // Fixed resolution and no text chunks, so nothing but the pixels goes into the file.
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(0); // the PNG writer reads quality 0 as the strongest compression
+    writer.write(image);
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Drawing needs no display; the offscreen platform keeps the run free of the desktop's settings.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    const QStringList args = app.arguments();
+    if (args.size() != 3 && !(args.size() == 5 && args[3] == QLatin1String("--contact-sheet"))) {
+        std::fprintf(stderr, "usage: morvanta_assetgen <resources-folder> <version> [--contact-sheet <file.png>]\n");
+        return 2;
+    }
+    const QDir root(args[1]);
+    const QString version = args[2];
+
+    const QStringList missing = loadFaces();
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "morvanta_assetgen: font files not found: %s (Debian package fonts-dejavu-core)\n",
+                     qPrintable(missing.join(QStringLiteral(", "))));
+        return kFontsMissing;
+    }
+
+    for (const char *sub : {"images", "icons", "sounds"})
+        if (!root.mkpath(QString::fromLatin1(sub))) {
+            std::fprintf(stderr, "morvanta_assetgen: cannot create %s/%s\n", qPrintable(root.path()), sub);
+            return 1;
+        }
+
+    bool ok = true;
+    std::vector<NamedImage> sheet;
+    std::vector<QImage> blocks;
+    std::vector<QImage> digits;
+
+    for (int i = 0; i < kBlockCount; ++i) {
+        blocks.push_back(blockImage(i));
+        const QString name = QStringLiteral("BLOCK%1").arg(i);
+        ok &= writeFile(root.filePath(QStringLiteral("images/%1.bmp").arg(name)), encodeBmp24(blocks.back()));
+        sheet.emplace_back(name, blocks.back());
+    }
+    for (int d = 0; d <= 9; ++d) {
+        digits.push_back(digitImage(d));
+        const QString name = QStringLiteral("NUMBER%1").arg(d);
+        ok &= writeFile(root.filePath(QStringLiteral("images/%1.bmp").arg(name)), encodeBmp8(digits.back()));
+        sheet.emplace_back(name, digits.back());
+    }
+    const std::vector<NamedImage> pictures = {
+        {QStringLiteral("MAIN"), boardPicture()},
+        {QStringLiteral("SCORES"), recordsPicture()},
+        {QStringLiteral("DIALOG"), dialogPicture()},
+        {QStringLiteral("ABOUT"), aboutPicture(version)},
+    };
+    for (const NamedImage &pic : pictures) {
+        ok &= writeFile(root.filePath(QStringLiteral("images/%1.bmp").arg(pic.first)), encodeBmp24(pic.second));
+        sheet.push_back(pic);
+    }
+    sheet.emplace_back(QStringLiteral("MAIN in play (sheet only)"), boardInPlay(pictures[0].second, blocks, digits));
+
+    const QImage icon32 = iconSixteenColours(32);
+    const QImage icon16 = iconSixteenColours(16);
+    ok &= writeFile(root.filePath(QStringLiteral("icons/MAINICON.ico")),
+                    encodeIco({{icon32, 4}, {icon16, 4}, {iconImage(48), 32}}));
+    sheet.emplace_back(QStringLiteral("MAINICON 32 (16 colours)"), icon32);
+    sheet.emplace_back(QStringLiteral("MAINICON 16 (16 colours)"), icon16);
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QImage img = iconImage(size);
+        ok &= writeFile(root.filePath(QStringLiteral("icons/morvanta-%1.png").arg(size)), encodePng(img));
+        sheet.emplace_back(QStringLiteral("morvanta-%1").arg(size), img);
+    }
+    ok &= writeFile(root.filePath(QStringLiteral("icons/morvanta.svg")), iconSvg().toUtf8());
+
+    const std::vector<std::pair<const char *, std::vector<int16_t>>> cues = {
+        {"2.wav", rowsRemovedCue()}, {"3.wav", settledCue()}, {"4.wav", recordsCue()}, {"5.wav", gameOverCue()}};
+    for (const auto &[name, samples] : cues)
+        ok &= writeFile(root.filePath(QStringLiteral("sounds/%1").arg(QLatin1String(name))),
+                        encodeWav(samples, kSampleRate));
+
+    if (args.size() == 5)
+        ok &= writeFile(args[4], encodePng(contactSheet(sheet)));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,199 @@
+// surfaces.cpp: noise, stone, marble, frames and engraved lettering.
+#include "surfaces.h"
+
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace assetgen {
+namespace {
+
+uint32_t hash(int x, int y, uint32_t seed)
+{
+    uint32_t h = seed * 0x9e3779b9u ^ uint32_t(x) * 0x85ebca6bu ^ uint32_t(y) * 0xc2b2ae35u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
+
+double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
+
+int clamp255(double v) { return std::clamp(int(std::lround(v)), 0, 255); }
+
+} // namespace
+
+double latticeNoise(int x, int y, uint32_t seed) { return double(hash(x, y, seed) >> 8) / double(1u << 24); }
+
+double valueNoise(double x, double y, uint32_t seed)
+{
+    const double fx = std::floor(x);
+    const double fy = std::floor(y);
+    const int ix = int(fx);
+    const int iy = int(fy);
+    const double tx = smooth(x - fx);
+    const double ty = smooth(y - fy);
+    const double a = latticeNoise(ix, iy, seed);
+    const double b = latticeNoise(ix + 1, iy, seed);
+    const double c = latticeNoise(ix, iy + 1, seed);
+    const double d = latticeNoise(ix + 1, iy + 1, seed);
+    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+
+double fractalNoise(double x, double y, uint32_t seed, int octaves)
+{
+    double sum = 0.0;
+    double weight = 1.0;
+    double total = 0.0;
+    for (int o = 0; o < octaves; ++o) {
+        sum += weight * valueNoise(x, y, seed + uint32_t(o) * 101u);
+        total += weight;
+        weight *= 0.5;
+        x *= 2.0;
+        y *= 2.0;
+    }
+    return sum / total;
+}
+
+QRgb mix(QRgb a, QRgb b, double t)
+{
+    return qRgb(clamp255(qRed(a) + (qRed(b) - qRed(a)) * t), clamp255(qGreen(a) + (qGreen(b) - qGreen(a)) * t),
+                clamp255(qBlue(a) + (qBlue(b) - qBlue(a)) * t));
+}
+
+QRgb shade(QRgb c, double delta)
+{
+    return qRgb(clamp255(qRed(c) + delta), clamp255(qGreen(c) + delta), clamp255(qBlue(c) + delta));
+}
+
+QImage stoneGround(QSize size, int tile, uint32_t seed)
+{
+    QImage img(size, QImage::Format_RGB32);
+    const QRgb base = qRgb(104, 117, 134);
+    const QRgb joint = qRgb(50, 57, 69);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int tx = x / tile;
+            const int ty = y / tile;
+            const int lx = x % tile;
+            const int ly = y % tile;
+            if (lx == 0 || ly == 0) {
+                img.setPixel(x, y, shade(joint, (latticeNoise(x, y, seed + 7) - 0.5) * 8.0));
+                continue;
+            }
+            // Each tile is cut from a slightly different stone, with cloudy grain and fine speckles.
+            const double tileTone = (latticeNoise(tx, ty, seed) - 0.5) * 16.0;
+            const double tileTint = (latticeNoise(tx, ty, seed + 1) - 0.5) * 6.0;
+            const double cloud = (fractalNoise(x / 11.0, y / 11.0, seed + 2, 4) - 0.5) * 26.0;
+            const double grain = (latticeNoise(x, y, seed + 3) - 0.5) * 7.0;
+            double edge = 0.0;
+            if (lx == 1 || ly == 1)
+                edge += 22.0;
+            else if (lx == 2 || ly == 2)
+                edge += 8.0;
+            if (lx == tile - 1 || ly == tile - 1)
+                edge -= 24.0;
+            else if (lx == tile - 2 || ly == tile - 2)
+                edge -= 9.0;
+            const double v = tileTone + cloud + grain + edge;
+            img.setPixel(x, y, qRgb(clamp255(qRed(base) + v - tileTint), clamp255(qGreen(base) + v),
+                                    clamp255(qBlue(base) + v + tileTint)));
+        }
+    }
+    return img;
+}
+
+QImage marbleGround(QSize size, QSize tile, uint32_t seed)
+{
+    QImage img(size, QImage::Format_RGB32);
+    const QRgb light = qRgb(178, 190, 206);
+    const QRgb deep = qRgb(128, 143, 165);
+    const QRgb vein = qRgb(84, 97, 120);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int tx = x / tile.width();
+            const int ty = y / tile.height();
+            const int lx = x % tile.width();
+            const int ly = y % tile.height();
+            if (lx == 0 || ly == 0) {
+                img.setPixel(x, y, qRgb(240, 243, 247));
+                continue;
+            }
+            // Every tile has its own vein direction, as if cut from a different part of the block.
+            const double angle = latticeNoise(tx, ty, seed) * 3.14159265358979;
+            const double dx = std::cos(angle);
+            const double dy = std::sin(angle);
+            const uint32_t s = seed + uint32_t(tx * 31 + ty * 17);
+            const double warp = fractalNoise(x / 23.0, y / 23.0, s + 5, 5);
+            const double cloud = fractalNoise(x / 37.0, y / 37.0, s + 9, 4);
+            const double phase = (x * dx + y * dy) / 9.0 + warp * 7.0;
+            const double veinLine = std::pow(1.0 - std::fabs(std::sin(phase)), 9.0);
+            const double fine = std::pow(1.0 - std::fabs(std::sin(phase * 2.3 + cloud * 5.0)), 18.0);
+            QRgb c = mix(deep, light, std::clamp(cloud * 1.6 - 0.3, 0.0, 1.0));
+            c = mix(c, vein, veinLine * 0.65);
+            c = mix(c, qRgb(236, 240, 246), fine * 0.45);
+            if (lx == 1 || ly == 1)
+                c = shade(c, -22);
+            else if (lx == tile.width() - 1 || ly == tile.height() - 1)
+                c = shade(c, 14);
+            img.setPixel(x, y, c);
+        }
+    }
+    return img;
+}
+
+void bevelRing(QImage &image, const QRect &r, QRgb light, QRgb dark)
+{
+    for (int x = r.left(); x <= r.right(); ++x) {
+        image.setPixel(x, r.top(), x == r.right() ? dark : light);
+        image.setPixel(x, r.bottom(), x == r.left() ? light : dark);
+    }
+    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+        image.setPixel(r.left(), y, light);
+        image.setPixel(r.right(), y, dark);
+    }
+}
+
+void framedPanel(QImage &image, const QRect &r)
+{
+    bevelRing(image, r, qRgb(200, 207, 217), qRgb(52, 58, 68));
+    bevelRing(image, r.adjusted(1, 1, -1, -1), qRgb(158, 166, 178), qRgb(108, 116, 128));
+    bevelRing(image, r.adjusted(2, 2, -2, -2), qRgb(60, 66, 76), qRgb(176, 184, 196));
+    const QRect inside = r.adjusted(3, 3, -3, -3);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+}
+
+void fill(QImage &image, const QPainterPath &path, QColor colour)
+{
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(path, colour);
+}
+
+void engrave(QImage &image, const QPainterPath &path, QColor ink, QColor light, double offset)
+{
+    fill(image, path.translated(offset, offset), light);
+    fill(image, path, ink);
+}
+
+QPainterPath fitInto(const QPainterPath &path, const QRectF &box, bool stretch)
+{
+    const QRectF b = path.boundingRect();
+    double sx = box.width() / b.width();
+    double sy = box.height() / b.height();
+    if (!stretch)
+        sx = sy = std::min(sx, sy);
+    QTransform t;
+    t.translate(box.center().x(), box.center().y());
+    t.scale(sx, sy);
+    t.translate(-b.center().x(), -b.center().y());
+    return t.map(path);
+}
+
+} // namespace assetgen
