@@ -44,7 +44,8 @@ TEST(StartDetachedThread, GivesTheThreadAtLeastTheStackAskedFor) {
         ASSERT_TRUE(platform::StartDetachedThread(Record, &seen, asked));
         ASSERT_TRUE(WaitFor(seen.ran));
         EXPECT_GE(seen.stackBytes.load(), asked);
-        EXPECT_LT(seen.stackBytes.load(), asked + 64 * 1024) << "far more stack than asked for";
+        // Not the default 8 MiB; ThreadSanitizer adds its own thread data (close to 1 MiB) to the size.
+        EXPECT_LT(seen.stackBytes.load(), asked + 4 * 1024 * 1024) << "the size asked for was ignored";
     }
 }
 
