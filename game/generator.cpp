@@ -18,10 +18,16 @@ std::int32_t Draw() {
 
 constexpr int GridSize = 13;
 constexpr int GridCentre = 6;
-// The piece grows at most five cells from the centre, so the scan keeps a one-cell margin.
+// The piece grows at most five cells from the centre, so rows and columns 1..11 hold every candidate.
 constexpr int ScanFirst = 1;
 constexpr int ScanLast = 11;
-constexpr int CandidateRoom = 144;
+constexpr std::uint32_t ScanRows = ((1u << (ScanLast + 1)) - 1) & ~((1u << ScanFirst) - 1);
+
+// Index of the k-th set bit (counting from 0) of a mask that has more than k of them.
+int NthSetBit(std::uint32_t mask, int k) {
+    for (; k > 0; --k) mask &= mask - 1;
+    return __builtin_ctz(mask);
+}
 
 }  // namespace
 
@@ -34,45 +40,47 @@ int RandomBelow(int n) {
 
 std::uint64_t RandomState() { return state; }
 
+// The growth grid is kept as one bit mask of rows per column. The candidates of a step are the free
+// cells with an occupied edge neighbour, taken column by column and, within a column, by row: that is
+// the ascending order of the columns and of the bits, so the k-th candidate is found by counting bits.
 void GeneratePiece() {
-    std::int32_t grid[GridSize][GridSize] = {};
-    grid[GridCentre][GridCentre] = 1;
+    std::uint32_t column[GridSize] = {};
+    column[GridCentre] = 1u << GridCentre;
+    int minX = GridCentre, maxX = GridCentre;
 
     for (int count = 1; count < GameState.PieceSize; ++count) {
-        int candidateX[CandidateRoom];
-        int candidateY[CandidateRoom];
-        int candidates = 0;
-        for (int x = ScanFirst; x <= ScanLast; ++x)
-            for (int y = ScanFirst; y <= ScanLast; ++y)
-                if (grid[x][y] == 0 &&
-                    (grid[x - 1][y] == 1 || grid[x + 1][y] == 1 || grid[x][y - 1] == 1 || grid[x][y + 1] == 1)) {
-                    candidateX[candidates] = x;
-                    candidateY[candidates] = y;
-                    ++candidates;
-                }
-        const int k = RandomBelow(candidates);
-        grid[candidateX[k]][candidateY[k]] = 1;
+        std::uint32_t candidates[GridSize] = {};
+        int total = 0;
+        const int fromX = minX - 1 < ScanFirst ? ScanFirst : minX - 1;
+        const int toX = maxX + 1 > ScanLast ? ScanLast : maxX + 1;
+        for (int x = fromX; x <= toX; ++x) {
+            const std::uint32_t touching = column[x - 1] | column[x + 1] | column[x] << 1 | column[x] >> 1;
+            candidates[x] = touching & ~column[x] & ScanRows;
+            total += __builtin_popcount(candidates[x]);
+        }
+        int k = RandomBelow(total);
+        int x = fromX;
+        for (int inColumn; k >= (inColumn = __builtin_popcount(candidates[x])); ++x) k -= inColumn;
+        column[x] |= 1u << NthSetBit(candidates[x], k);
+        if (x < minX) minX = x;
+        if (x > maxX) maxX = x;
     }
 
-    int minX = GridSize, minY = GridSize, maxX = 0, maxY = 0;
-    for (int x = ScanFirst; x <= ScanLast; ++x)
-        for (int y = ScanFirst; y <= ScanLast; ++y)
-            if (grid[x][y] == 1) {
-                if (x < minX) minX = x;
-                if (x > maxX) maxX = x;
-                if (y < minY) minY = y;
-                if (y > maxY) maxY = y;
-            }
+    std::uint32_t rows = 0;
+    for (int x = minX; x <= maxX; ++x) rows |= column[x];
+    const int minY = __builtin_ctz(rows);
+    const int maxY = 31 - __builtin_clz(rows);
 
     NextPieceState& next = NextPiece;
     next.width = maxX - minX + 1;
     next.height = maxY - minY + 1;
     next.offX = (FrameSize - next.width) / 2;
     next.offY = (FrameSize - next.height) / 2;
-    for (auto& column : next.frame)
-        for (auto& cell : column) cell = 0;
+    for (auto& frameColumn : next.frame)
+        for (auto& cell : frameColumn) cell = 0;
     for (int x = minX; x <= maxX; ++x)
-        for (int y = minY; y <= maxY; ++y) next.frame[x - minX + next.offX][y - minY + next.offY] = grid[x][y];
+        for (int y = minY; y <= maxY; ++y)
+            next.frame[x - minX + next.offX][y - minY + next.offY] = static_cast<std::int32_t>(column[x] >> y & 1u);
     next.colour = RandomBelow(9) + 1;
 }
 

@@ -1,6 +1,8 @@
 // placing.cpp: Enter settles the piece; full rows go and score; the next piece comes or the game ends.
 #include "game/placing.h"
 
+#include <cstring>
+
 #include "game/generator.h"
 #include "game/host.h"
 #include "game/playfield.h"
@@ -15,10 +17,12 @@ bool RowIsFull(int row) {
     return true;
 }
 
+// Every row above `row` moves down one; row 0 becomes empty. Columns are contiguous, so shift each at once.
 void DropRowsAbove(int row) {
-    for (int t = row; t >= 1; --t)
-        for (int x = 0; x < WellColumns; ++x) Well[x][t] = Well[x][t - 1];
-    for (int x = 0; x < WellColumns; ++x) Well[x][0] = 0;
+    for (auto& column : Well) {
+        std::memmove(&column[1], &column[0], sizeof column[0] * row);
+        column[0] = 0;
+    }
 }
 
 }  // namespace
