@@ -1,8 +1,6 @@
 // placing.cpp: Enter settles the piece; full rows go and score; the next piece comes or the game ends.
 #include "game/placing.h"
 
-#include <cstring>
-
 #include "game/generator.h"
 #include "game/host.h"
 #include "game/playfield.h"
@@ -17,27 +15,27 @@ bool RowIsFull(int row) {
     return true;
 }
 
-// Every row above `row` moves down one; row 0 becomes empty. Columns are contiguous, so shift each at once.
-void DropRowsAbove(int row) {
-    for (auto& column : Well) {
-        std::memmove(&column[1], &column[0], sizeof column[0] * row);
-        column[0] = 0;
-    }
-}
-
 }  // namespace
 
+// Rows keep their cells when they move down, so a row that is not full never becomes full: the rows
+// removed are exactly those full now, and what is left is the other rows, in order, at the bottom.
+// One compaction per column gives the same well as removing the rows one by one from the bottom up.
 int RemoveFullRows() {
+    bool full[WellRows];
     int removed = 0;
-    for (int row = WellRows - 1; row >= 0;) {
-        if (RowIsFull(row)) {
-            DropRowsAbove(row);
+    for (int row = WellRows - 1; row >= 0; --row) {
+        full[row] = RowIsFull(row);
+        if (full[row]) {
             ++removed;
             GameState.Points += 13 * removed;
-            // The same row is looked at again: it now holds the row that was above it.
-        } else {
-            --row;
         }
+    }
+    if (removed == 0) return 0;
+    for (auto& column : Well) {
+        int to = WellRows - 1;
+        for (int row = WellRows - 1; row >= 0; --row)
+            if (!full[row]) column[to--] = column[row];
+        for (; to >= 0; --to) column[to] = 0;
     }
     return removed;
 }
