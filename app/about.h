@@ -1,0 +1,20 @@
+// about.h: the About window: a fixed picture with an OK label that closes it.
+#pragma once
+
+#include <QDialog>
+
+#include "ui_about.h"
+
+class TAboutForm : public QDialog, public Ui::TAboutForm {
+public:
+    TAboutForm();
+
+    void OkLabelClick(QObject* Sender);
+
+protected:
+    // The window has no keyboard handling: Escape does not close it.
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The one About window, set at start-up and valid until shutdown.
+extern TAboutForm* AboutForm;

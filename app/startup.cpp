@@ -1,0 +1,53 @@
+// startup.cpp: the order of start-up and shutdown.
+#include "app/startup.h"
+
+#include <QIcon>
+#include <exception>
+
+#include "app/about.h"
+#include "game/host.h"
+#include "platform/application.h"
+#include "ui/host.h"
+#include "ui/main.h"
+#include "ui/sound/cues.h"
+
+namespace app {
+
+namespace {
+
+const char* const HelpFileName = "D:\\Morvanta\\MORVANTA.HLP";
+
+QIcon ProgramIcon() {
+    QIcon icon(QStringLiteral(":/icons/MAINICON.ico"));
+    for (int side : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/morvanta-%1.png").arg(side), QSize(side, side));
+    return icon;
+}
+
+}  // namespace
+
+int RunMorvanta(platform::Application& application) {
+    game::InstallHost(ui::WindowHost());
+    try {
+        application.Title = QStringLiteral("Morvanta");
+        application.HelpFile = QString::fromLatin1(HelpFileName);
+        application.setWindowIcon(ProgramIcon());
+
+        application.CreateForm(MainForm);
+        // >>> ScoresForm: the records window is created here (TableLevel 1), hidden.
+        // >>> DialogForm: the name dialog is created here, hidden; then ui::SetRecordEntry wires the
+        // >>> records hook, which until then answers that nothing was entered.
+        application.CreateForm(AboutForm);
+
+        application.Run();
+    } catch (const std::exception& error) {
+        application.ShowException(error);
+    }
+    application.DestroyForms();
+    MainForm = nullptr;
+    AboutForm = nullptr;
+    sound::ShutdownSound();
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,15 @@
+// startup.h: the program from start to end, on an application object made by the caller.
+#pragma once
+
+namespace platform {
+class Application;
+}
+
+namespace app {
+
+// Sets up the application, creates the windows, runs the loop until the player leaves, destroys
+// the windows in reverse order. An error during start-up is shown in the error box and ends the
+// program. Returns the exit code, always 0.
+int RunMorvanta(platform::Application& application);
+
+}  // namespace app

@@ -1,0 +1,134 @@
+// application.cpp: windows in creation order, the loop, the boxes and the error guard.
+#include "platform/application.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "platform/help.h"
+
+namespace platform {
+
+namespace {
+
+Application* theApplication = nullptr;
+
+// Screens scaled by 1.5 get 2: the board's pixels must map to whole squares of device pixels.
+int& PrepareHighDpi(int& argc) {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    return argc;
+}
+
+}  // namespace
+
+Application* App() { return theApplication; }
+
+Application::Application(int& argc, char** argv) : QApplication(PrepareHighDpi(argc), argv) {
+    theApplication = this;
+    // Only the main window ends the program, whatever other windows are still open.
+    setQuitOnLastWindowClosed(false);
+}
+
+Application::~Application() {
+    DestroyForms();
+    theApplication = nullptr;
+}
+
+void Application::Adopt(QWidget* window, FormEvents* events) {
+    forms_.push_back({window, events});
+    if (!mainForm_) {
+        mainForm_ = window;
+        window->installEventFilter(this);
+    }
+}
+
+void Application::CentreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // A window's layout fixes its size only at the first show; ask for that size now.
+    window->ensurePolished();
+    window->adjustSize();
+    QRect frame(QPoint(), window->size());
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+void Application::Run() {
+    terminated_ = false;
+    if (mainForm_) {
+        CentreOnScreen(mainForm_);
+        mainForm_->show();
+    }
+    if (!terminated_) exec();
+}
+
+void Application::Terminate() {
+    terminated_ = true;
+    exit(0);
+}
+
+void Application::DestroyForms() {
+    while (!forms_.empty()) {
+        const OwnedForm form = forms_.back();
+        forms_.pop_back();
+        if (form.events && form.events->OnDestroy) Guarded(form.events->OnDestroy);
+        delete form.window;
+    }
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+    // Closing the main window ends the loop; the window has no say in it.
+    if (watched == mainForm_ && event->type() == QEvent::Close && static_cast<QCloseEvent*>(event)->isAccepted())
+        Terminate();
+    return QApplication::eventFilter(watched, event);
+}
+
+MessageAnswer Application::MessageBox(const QString& text, MessageButtons buttons, QMessageBox::Icon icon) {
+    const QPointer<QWidget> active = activeWindow();
+    QMessageBox box(icon, Title, text, QMessageBox::NoButton);
+    box.setWindowModality(Qt::ApplicationModal);
+    // Fixed captions: the player sees Russian buttons whatever the system language.
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    if (buttons == MessageButtons::YesNo) {
+        yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+    } else {
+        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+    }
+    box.exec();
+    if (active) active->activateWindow();
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    return box.clickedButton() == no ? MessageAnswer::No : MessageAnswer::Yes;
+}
+
+void Application::ShowException(const std::exception& error) {
+    MessageBox(QString::fromUtf8(error.what()) + QLatin1Char('.'), MessageButtons::Ok, QMessageBox::Critical);
+}
+
+void Application::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}
+
+bool Application::HelpContext(unsigned long context) {
+    return RequestHelp(HelpFile, mainForm_, HelpContextCommand, context);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowException(error);
+        return true;
+    }
+}
+
+}  // namespace platform

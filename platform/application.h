@@ -1,0 +1,99 @@
+// application.h: the application object: title, help file, the windows it creates, the message
+// loop, message boxes owned by it and the error box.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+namespace platform {
+
+// A window made by Application::CreateForm gets its create event right after construction and
+// its destroy event right before deletion; either may be left empty.
+struct FormEvents {
+    std::function<void()> OnCreate;
+    std::function<void()> OnDestroy;
+};
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+class Application : public QApplication {
+    Q_OBJECT
+
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    QString Title;     // names the program and captions its message boxes
+    QString HelpFile;  // the help request opens this file
+
+    // Builds a window owned by the application and sets reference to it. The first window made
+    // becomes the main window: closing it ends the program. An exception from the constructor
+    // leaves reference empty and propagates; one from the create event goes to the error box.
+    template <class Form>
+    void CreateForm(Form*& reference);
+
+    QWidget* MainForm() const { return mainForm_; }
+
+    // Shows the main window centred on the screen, then dispatches events until Terminate.
+    void Run();
+    // The quit request: the loop ends once the current event is handled.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // Destroys the windows in the reverse order of their creation, each after its destroy event.
+    void DestroyForms();
+
+    // Modal box with the title as caption; the other windows take no input meanwhile, and the
+    // window that was active before is active again afterwards.
+    MessageAnswer MessageBox(const QString& text, MessageButtons buttons,
+                             QMessageBox::Icon icon = QMessageBox::NoIcon);
+    // The error box: the message with a full stop, an error icon and OK.
+    void ShowException(const std::exception& error);
+    // Runs action; an exception escaping it is shown in the error box.
+    void Guarded(const std::function<void()>& action);
+
+    // Help on a context number from the help file, with the main window as owner.
+    bool HelpContext(unsigned long context);
+
+    // Every event Qt delivers passes here, so an exception from any handler ends in the error box
+    // and the loop goes on.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    static void CentreOnScreen(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct OwnedForm {
+        QWidget* window;
+        FormEvents* events;
+    };
+    void Adopt(QWidget* window, FormEvents* events);
+
+    std::vector<OwnedForm> forms_;
+    QPointer<QWidget> mainForm_;
+    bool terminated_ = false;
+};
+
+// The one application object, or null when there is none.
+Application* App();
+
+template <class Form>
+void Application::CreateForm(Form*& reference) {
+    reference = nullptr;
+    Form* form = new Form();
+    reference = form;
+    FormEvents* events = nullptr;
+    if constexpr (std::is_base_of_v<FormEvents, Form>) events = form;
+    Adopt(form, events);
+    if (events && events->OnCreate) Guarded(events->OnCreate);
+}
+
+}  // namespace platform

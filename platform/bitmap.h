@@ -1,0 +1,27 @@
+// bitmap.h: bitmaps loaded from the program's own resources by name.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace platform {
+
+class Bitmap {
+public:
+    // Finds the image among the program's resources whatever the case of the name;
+    // throws platform::Error when there is none.
+    void LoadFromResourceName(const QString& name);
+
+    const QImage& Image() const { return image_; }
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+
+private:
+    QImage image_;  // always Format_RGB32, so the canvas copies it row by row
+};
+
+// Resource path of the image whose name, without the extension, matches name ignoring case;
+// empty when there is none.
+QString FindImageResource(const QString& name);
+
+}  // namespace platform

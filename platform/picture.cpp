@@ -1,0 +1,82 @@
+// picture.cpp: the retained bitmap, its canvas, and showing it sharp at any screen scale.
+#include "platform/picture.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+#include <cstring>
+
+#include "platform/bitmap.h"
+
+namespace platform {
+
+void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
+    QImage& target = owner_.bitmap_;
+    const QRect area = QRect(x, y, bitmap.Width(), bitmap.Height()) & target.rect();
+    if (area.isEmpty()) return;
+    const QImage& source = bitmap.Image();
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(row - y)) + (area.left() - x);
+        auto* to = reinterpret_cast<QRgb*>(target.scanLine(row)) + area.left();
+        std::memcpy(to, from, sizeof(QRgb) * area.width());
+    }
+    owner_.Changed(area);
+}
+
+void Canvas::FillRect(int left, int top, int right, int bottom) {
+    QImage& target = owner_.bitmap_;
+    const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & target.rect();
+    if (area.isEmpty()) return;
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        auto* to = reinterpret_cast<QRgb*>(target.scanLine(row)) + area.left();
+        std::fill(to, to + area.width(), brush_);
+    }
+    owner_.Changed(area);
+}
+
+PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    // The bitmap covers every pixel, so Qt need not clear behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureControl::setPicture(const QPixmap& picture) {
+    bitmap_ = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    deviceCopyStale_ = true;
+    setFixedSize(bitmap_.size());
+    update();
+}
+
+void PictureControl::Changed(const QRect& area) {
+    deviceCopyStale_ = true;
+    update(area);
+}
+
+void PictureControl::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const qreal scale = devicePixelRatioF();
+    if (scale == std::floor(scale)) {
+        // Whole factors: without smoothing every bitmap pixel becomes an exact square of device pixels.
+        for (const QRect& area : event->region()) painter.drawImage(area, bitmap_, area);
+        return;
+    }
+    // A fractional factor cannot map pixels to whole squares; resample once to device pixels by
+    // nearest neighbour and copy those 1:1, so the picture stays sharp and nothing seams at the
+    // edges of the repainted rectangles.
+    const QSize device(std::lround(width() * scale), std::lround(height() * scale));
+    if (deviceCopyStale_ || deviceCopy_.size() != device) {
+        deviceCopy_ = bitmap_.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        deviceCopyStale_ = false;
+    }
+    painter.resetTransform();
+    painter.scale(1 / scale, 1 / scale);
+    for (const QRect& area : event->region()) {
+        const QRect onDevice = QRect(QPoint(std::floor(area.left() * scale), std::floor(area.top() * scale)),
+                                     QPoint(std::ceil((area.right() + 1) * scale) - 1,
+                                            std::ceil((area.bottom() + 1) * scale) - 1)) &
+                               deviceCopy_.rect();
+        painter.drawImage(onDevice.topLeft(), deviceCopy_, onDevice);
+    }
+}
+
+}  // namespace platform

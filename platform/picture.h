@@ -1,0 +1,64 @@
+// picture.h: a control that shows a retained bitmap, and the canvas that paints into that bitmap.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+
+namespace platform {
+
+class Bitmap;
+class PictureControl;
+
+// Every change lands in the control's bitmap at once and asks the control to show the changed
+// rectangle; nothing is kept anywhere else.
+class Canvas {
+public:
+    explicit Canvas(PictureControl& owner) : owner_(owner) {}
+
+    void SetBrushColour(const QColor& colour) { brush_ = colour.rgb(); }
+    QColor BrushColour() const { return QColor::fromRgb(brush_); }
+
+    // Copies the bitmap's pixels with its top-left corner at (x, y).
+    void Draw(int x, int y, const Bitmap& bitmap);
+    // Fills with the brush; the right and bottom edges of r are exclusive, as in (x, y, x + w, y + h).
+    void FillRect(int left, int top, int right, int bottom);
+
+private:
+    PictureControl& owner_;
+    QRgb brush_ = qRgb(255, 255, 255);
+};
+
+class PictureControl : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+
+public:
+    explicit PictureControl(QWidget* parent = nullptr);
+
+    // The picture from the window description; the control takes its size.
+    void setPicture(const QPixmap& picture);
+    QPixmap picture() const { return QPixmap::fromImage(bitmap_); }
+
+    // The retained bitmap, exactly as painted.
+    const QImage& Bitmap() const { return bitmap_; }
+    Canvas& GetCanvas() { return canvas_; }
+
+    QSize sizeHint() const override { return bitmap_.size(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend class Canvas;
+    void Changed(const QRect& area);
+
+    QImage bitmap_;
+    Canvas canvas_{*this};
+    QImage deviceCopy_;  // the bitmap resampled to device pixels, only for a fractional scale
+    bool deviceCopyStale_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// host.cpp: the window side of every operation the rules ask for, always on MainForm.
+#include "ui/host.h"
+
+#include <QString>
+
+#include "ui/board.h"
+#include "ui/main.h"
+
+namespace ui {
+
+namespace {
+
+RecordEntry recordEntry = nullptr;
+
+class MainFormHost final : public game::Host {
+public:
+    void PaintWell() override { ui::PaintWell(MainForm); }
+    void PaintPiece() override { ui::PaintPiece(MainForm); }
+    void ErasePiece() override { ui::ErasePiece(MainForm); }
+    void PaintPreview() override { ui::PaintPreview(MainForm); }
+    void PaintPoints() override { ui::PaintPoints(MainForm); }
+    void PaintLines() override { ui::PaintLines(MainForm); }
+    void PaintBlocks() override { ui::PaintBlocks(MainForm); }
+    bool AskYesNo(const char* text) override { return MainForm->AskYesNo(QString::fromUtf8(text)); }
+    void ShowNotice(const char* text) override { MainForm->ShowNotice(QString::fromUtf8(text)); }
+    void TickDifficulty(game::Difficulty d) override { MainForm->TickDifficulty(d); }
+    void PlayCue(int cue) override { ::PlayCue(MainForm, cue); }
+    bool TryEnterRecord() override { return recordEntry && recordEntry(); }
+};
+
+MainFormHost host;
+
+}  // namespace
+
+game::Host& WindowHost() { return host; }
+
+void SetRecordEntry(RecordEntry entry) { recordEntry = entry; }
+
+}  // namespace ui
