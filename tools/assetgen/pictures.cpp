@@ -29,12 +29,12 @@ const QColor kInkLight(164, 176, 192);
 // the light side winning on the diagonal itself.
 enum class Side { Top, Left, Bottom, Right, Face };
 
-Side sideOf(int x, int y, int size, int bevel)
+Side sideOf(int x, int y, int width, int height, int bevel)
 {
     const int top = y;
     const int left = x;
-    const int bottom = size - 1 - y;
-    const int right = size - 1 - x;
+    const int bottom = height - 1 - y;
+    const int right = width - 1 - x;
     if (std::min({top, left, bottom, right}) >= bevel)
         return Side::Face;
     const int nearest = std::min({top, left, bottom, right});
@@ -47,31 +47,33 @@ Side sideOf(int x, int y, int size, int bevel)
     return Side::Right;
 }
 
-// Paints a bevelled square like the cell images, at any size; used by the emblem and the icon too.
-void paintBevelledSquare(QImage &img, int ox, int oy, int size, int bevel, QRgb face)
+// Paints a bevelled square like the cell images, at any size; the emblem and the icon use it too.
+void paintBevelledRect(QImage &img, const QRect &r, int bevel, QRgb face)
 {
     const bool white = face == qRgb(255, 255, 255);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const Side side = sideOf(x, y, size, bevel);
+    const int w = r.width();
+    const int h = r.height();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             // Depth into the bevel: 0 at the outer edge, growing toward the face.
-            const int depth = std::min({x, y, size - 1 - x, size - 1 - y});
+            const int depth = std::min({x, y, w - 1 - x, h - 1 - y});
             const double fade = bevel > 1 ? double(depth) / double(bevel - 1) : 0.0;
             QRgb c = face;
-            switch (side) {
+            switch (sideOf(x, y, w, h, bevel)) {
             case Side::Top: c = mix(face, qRgb(255, 255, 255), 0.62 - 0.26 * fade); break;
             case Side::Left: c = mix(face, qRgb(255, 255, 255), 0.44 - 0.20 * fade); break;
-            case Side::Bottom:
-                c = white ? mix(face, qRgb(0, 0, 0), 0.46 - 0.18 * fade) : mix(face, qRgb(0, 0, 0), 0.56 - 0.22 * fade);
-                break;
-            case Side::Right:
-                c = white ? mix(face, qRgb(0, 0, 0), 0.34 - 0.14 * fade) : mix(face, qRgb(0, 0, 0), 0.42 - 0.18 * fade);
-                break;
+            case Side::Bottom: c = mix(face, qRgb(0, 0, 0), white ? 0.46 - 0.18 * fade : 0.56 - 0.22 * fade); break;
+            case Side::Right: c = mix(face, qRgb(0, 0, 0), white ? 0.34 - 0.14 * fade : 0.42 - 0.18 * fade); break;
             case Side::Face: break;
             }
-            img.setPixel(ox + x, oy + y, c);
+            img.setPixel(r.left() + x, r.top() + y, c);
         }
     }
+}
+
+void paintBevelledSquare(QImage &img, int ox, int oy, int size, int bevel, QRgb face)
+{
+    paintBevelledRect(img, QRect(ox, oy, size, size), bevel, face);
 }
 
 void fillRect(QImage &img, const QRect &r, QRgb c)
@@ -81,16 +83,17 @@ void fillRect(QImage &img, const QRect &r, QRgb c)
             img.setPixel(x, y, c);
 }
 
-// A word in dark capitals, letter-spaced to fill the box's width, engraved into the stone.
+// A word in dark capitals filling the box: widened a little, then letter-spaced, engraved into the stone.
 void engravedLabel(QImage &img, const QString &word, const QRect &bounds)
 {
     // Leave one pixel right and below for the light edge of the engraving.
     const QRectF box(bounds.left(), bounds.top(), bounds.width() - 1, bounds.height() - 1);
     const double cap = capHeight(Face::SerifBold, 100.0);
     const double size = 100.0 * box.height() / cap;
-    const QPainterPath plain = textPath(Face::SerifBold, word, size);
-    const double spare = box.width() - plain.boundingRect().width();
-    const double tracking = std::max(0.0, spare / std::max<qsizetype>(1, word.size() - 1));
+    const double natural = textPath(Face::SerifBold, word, size).boundingRect().width();
+    const double widen = std::clamp(box.width() / natural, 1.0, 1.18);
+    const double spare = box.width() / widen - natural;
+    const double tracking = std::max(0.0, spare / double(std::max<qsizetype>(1, word.size() - 1)));
     QPainterPath path = textPath(Face::SerifBold, word, size, tracking);
     path = fitInto(path, box, true);
     engrave(img, path, kInk, kInkLight);
@@ -110,8 +113,8 @@ void paintMark(QImage &img, int ox, int oy, int cell, int bevel)
 {
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
-            if (const int piece = kMark[row][col])
-                paintBevelledSquare(img, ox + col * cell, oy + row * cell, cell, bevel, kFaces[kMarkFace[piece]]);
+            if (const int piece = kMark[size_t(row)][size_t(col)])
+                paintBevelledSquare(img, ox + col * cell, oy + row * cell, cell, bevel, kFaces[size_t(kMarkFace[size_t(piece)])]);
 }
 
 void paintEmblem(QImage &img, const QRect &area)
@@ -298,6 +301,51 @@ QImage aboutPicture(const QString &version)
     return img;
 }
 
+namespace {
+
+bool outline(int row, int col, int dr, int dc)
+{
+    const int r = row + dr;
+    const int c = col + dc;
+    return r < 0 || r > 3 || c < 0 || c > 3 || kMark[size_t(r)][size_t(c)] != kMark[size_t(row)][size_t(col)];
+}
+
+// One square of a piece in the mark: its rim widths on the four sides, zero where the same piece goes on.
+struct MarkCell {
+    int x0, y0, x1, y1; // the square, right and bottom exclusive
+    int top, left, bottom, right;
+    QRect face() const { return QRect(QPoint(x0 + left, y0 + top), QPoint(x1 - 1 - right, y1 - 1 - bottom)); }
+};
+
+MarkCell markCell(int row, int col, int cell, int rim)
+{
+    return {col * cell, row * cell, (col + 1) * cell, (row + 1) * cell,
+            outline(row, col, -1, 0) ? rim : 0, outline(row, col, 0, -1) ? rim : 0,
+            outline(row, col, 1, 0) ? rim : 0, outline(row, col, 0, 1) ? rim : 0};
+}
+
+// Whether a pixel of a square's rim lies on its light (top, left) side; mitred where two rims meet.
+bool rimIsLight(const MarkCell &m, int x, int y)
+{
+    const int dt = y - m.y0;
+    const int dl = x - m.x0;
+    const int db = m.y1 - 1 - y;
+    const int dr = m.x1 - 1 - x;
+    const bool inTop = dt < m.top;
+    const bool inLeft = dl < m.left;
+    const bool inBottom = db < m.bottom;
+    const bool inRight = dr < m.right;
+    if ((inTop || inLeft) && !(inBottom || inRight))
+        return true;
+    if ((inBottom || inRight) && !(inTop || inLeft))
+        return false;
+    if (inTop && inRight)
+        return dt <= dr;
+    return dl <= db; // left and bottom
+}
+
+} // namespace
+
 QImage iconSixteenColours(int size)
 {
     // The standard 16-colour table, in its usual order.
@@ -308,7 +356,7 @@ QImage iconSixteenColours(int size)
         qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
     };
     enum { Black = 0, Maroon = 1, Green = 2, Olive = 3, Navy = 4, Silver = 7, Grey = 8, Red = 9, Lime = 10,
-           Yellow = 11, Blue = 12 };
+           Yellow = 11, Blue = 12, White = 15 };
     struct Piece { int bright; int dark; };
     const std::array<Piece, 5> pieces = {{{Black, Black}, {Red, Maroon}, {Blue, Navy}, {Lime, Green}, {Yellow, Olive}}};
 
@@ -318,21 +366,22 @@ QImage iconSixteenColours(int size)
     const int cell = size / 4;
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
-            const int piece = kMark[row][col];
+            const int piece = kMark[size_t(row)][size_t(col)];
             if (!piece)
                 continue;
-            for (int y = 0; y < cell; ++y) {
-                for (int x = 0; x < cell; ++x) {
+            const MarkCell m = markCell(row, col, cell, 1);
+            const QRect face = m.face();
+            for (int y = m.y0; y < m.y1; ++y)
+                for (int x = m.x0; x < m.x1; ++x) {
                     int c = pieces[size_t(piece)].bright;
-                    if (y == 0 || x == 0)
-                        c = Silver;
-                    else if (y == cell - 1 || x == cell - 1)
-                        c = Grey;
-                    else if (cell > 4 && (y == cell - 2 || x == cell - 2))
-                        c = pieces[size_t(piece)].dark;
-                    img.setPixel(col * cell + x, row * cell + y, uint(c));
+                    if (!face.contains(x, y))
+                        c = rimIsLight(m, x, y) ? Silver : Grey;
+                    else if (cell > 4 && (y == face.bottom() || x == face.right()))
+                        c = pieces[size_t(piece)].dark; // the seam between squares, and their shadow
+                    else if (cell > 4 && (y == face.top() || x == face.left()) && c != Yellow)
+                        c = (y == face.top() && x == face.left()) ? White : c;
+                    img.setPixel(x, y, uint(c));
                 }
-            }
         }
     }
     return img;
@@ -344,24 +393,20 @@ QImage iconImage(int size)
     img.fill(qRgba(0, 0, 0, 255));
     const int cell = size / 4;
     const int rim = std::max(1, size / 32);
-    const int bevel = std::max(1, (cell - 2 * rim) / 5);
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
-            const int piece = kMark[row][col];
+            const int piece = kMark[size_t(row)][size_t(col)];
             if (!piece)
                 continue;
-            const int ox = col * cell;
-            const int oy = row * cell;
-            // Grey rim: light on top and left, darker on bottom and right.
-            for (int y = 0; y < cell; ++y)
-                for (int x = 0; x < cell; ++x) {
-                    const Side s = sideOf(x, y, cell, rim);
-                    if (s == Side::Face)
-                        continue;
-                    const QRgb c = (s == Side::Top || s == Side::Left) ? qRgb(200, 200, 204) : qRgb(118, 118, 124);
-                    img.setPixel(ox + x, oy + y, c);
-                }
-            paintBevelledSquare(img, ox + rim, oy + rim, cell - 2 * rim, bevel, kFaces[kMarkFace[piece]]);
+            const MarkCell m = markCell(row, col, cell, rim);
+            const QRect face = m.face();
+            for (int y = m.y0; y < m.y1; ++y)
+                for (int x = m.x0; x < m.x1; ++x)
+                    if (!face.contains(x, y))
+                        img.setPixel(x, y, rimIsLight(m, x, y) ? qRgb(204, 206, 212) : qRgb(112, 114, 122));
+            // Faces of a few pixels stay flat: a bevel there would only blur the colour.
+            const int bevel = std::min(face.width(), face.height()) >= 8 ? std::min(face.width(), face.height()) / 5 : 0;
+            paintBevelledRect(img, face, bevel, kFaces[size_t(kMarkFace[size_t(piece)])]);
         }
     }
     return img;
@@ -369,46 +414,51 @@ QImage iconImage(int size)
 
 QString iconSvg()
 {
-    // The same drawing as iconImage, on a 256-unit canvas.
+    // The same drawing as iconImage, in vectors on a 256-unit canvas.
     const int cell = 64;
     const int rim = 8;
-    const int bevel = 9;
     QString svg = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
         "  <title>Morvanta</title>\n"
         "  <rect width=\"256\" height=\"256\" fill=\"#000000\"/>\n");
     auto hex = [](QRgb c) { return QColor(c).name(); };
+    auto poly = [&svg](std::initializer_list<std::pair<int, int>> points, const QString &colour) {
+        QStringList s;
+        for (const auto &p : points)
+            s << QStringLiteral("%1,%2").arg(p.first).arg(p.second);
+        svg += QStringLiteral("  <polygon points=\"%1\" fill=\"%2\"/>\n").arg(s.join(QLatin1Char(' ')), colour);
+    };
+    // Four mitred strips around an inner rectangle: light on top and left, dark on bottom and right.
+    auto frame = [&](int x0, int y0, int x1, int y1, int t, int l, int b, int r, const QString &top,
+                     const QString &left, const QString &bottom, const QString &right) {
+        if (t)
+            poly({{x0, y0}, {x1, y0}, {x1 - r, y0 + t}, {x0 + l, y0 + t}}, top);
+        if (l)
+            poly({{x0, y0}, {x0 + l, y0 + t}, {x0 + l, y1 - b}, {x0, y1}}, left);
+        if (b)
+            poly({{x0, y1}, {x0 + l, y1 - b}, {x1 - r, y1 - b}, {x1, y1}}, bottom);
+        if (r)
+            poly({{x1, y0}, {x1, y1}, {x1 - r, y1 - b}, {x1 - r, y0 + t}}, right);
+    };
+    const QString light = QStringLiteral("#ccced4");
+    const QString dark = QStringLiteral("#70727a");
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
-            const int piece = kMark[row][col];
+            const int piece = kMark[size_t(row)][size_t(col)];
             if (!piece)
                 continue;
-            const QRgb face = kFaces[kMarkFace[piece]];
-            const int x0 = col * cell;
-            const int y0 = row * cell;
-            const int x1 = x0 + cell;
-            const int y1 = y0 + cell;
-            auto poly = [&](const QString &points, const QString &colour) {
-                svg += QStringLiteral("  <polygon points=\"%1\" fill=\"%2\"/>\n").arg(points, colour);
-            };
-            auto pts = [](std::initializer_list<std::pair<int, int>> list) {
-                QStringList s;
-                for (const auto &p : list)
-                    s << QStringLiteral("%1,%2").arg(p.first).arg(p.second);
-                return s.join(QLatin1Char(' '));
-            };
-            svg += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%3\" fill=\"#76767c\"/>\n")
-                       .arg(x0).arg(y0).arg(cell);
-            poly(pts({{x0, y0}, {x1, y0}, {x0, y1}}), QStringLiteral("#c8c8cc"));
-            const int a0 = x0 + rim, b0 = y0 + rim, a1 = x1 - rim, b1 = y1 - rim;
-            const int c0 = a0 + bevel, d0 = b0 + bevel, c1 = a1 - bevel, d1 = b1 - bevel;
-            poly(pts({{a0, b0}, {a1, b0}, {c1, d0}, {c0, d0}}), hex(mix(face, qRgb(255, 255, 255), 0.5)));
-            poly(pts({{a0, b0}, {c0, d0}, {c0, d1}, {a0, b1}}), hex(mix(face, qRgb(255, 255, 255), 0.34)));
-            poly(pts({{a0, b1}, {c0, d1}, {c1, d1}, {a1, b1}}), hex(mix(face, qRgb(0, 0, 0), 0.45)));
-            poly(pts({{a1, b0}, {a1, b1}, {c1, d1}, {c1, d0}}), hex(mix(face, qRgb(0, 0, 0), 0.33)));
-            svg += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%3\" fill=\"%4\"/>\n")
-                       .arg(c0).arg(d0).arg(c1 - c0).arg(hex(face));
+            const QRgb face = kFaces[size_t(kMarkFace[size_t(piece)])];
+            const MarkCell m = markCell(row, col, cell, rim);
+            frame(m.x0, m.y0, m.x1, m.y1, m.top, m.left, m.bottom, m.right, light, light, dark, dark);
+            const int fx0 = m.x0 + m.left, fy0 = m.y0 + m.top, fx1 = m.x1 - m.right, fy1 = m.y1 - m.bottom;
+            const int bevel = std::min(fx1 - fx0, fy1 - fy0) / 5;
+            frame(fx0, fy0, fx1, fy1, bevel, bevel, bevel, bevel, hex(mix(face, qRgb(255, 255, 255), 0.5)),
+                  hex(mix(face, qRgb(255, 255, 255), 0.34)), hex(mix(face, qRgb(0, 0, 0), 0.45)),
+                  hex(mix(face, qRgb(0, 0, 0), 0.33)));
+            svg += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
+                       .arg(fx0 + bevel).arg(fy0 + bevel).arg(fx1 - fx0 - 2 * bevel).arg(fy1 - fy0 - 2 * bevel)
+                       .arg(hex(face));
         }
     }
     svg += QStringLiteral("</svg>\n");

@@ -110,9 +110,10 @@ QImage stoneGround(QSize size, int tile, uint32_t seed)
 QImage marbleGround(QSize size, QSize tile, uint32_t seed)
 {
     QImage img(size, QImage::Format_RGB32);
-    const QRgb light = qRgb(178, 190, 206);
-    const QRgb deep = qRgb(128, 143, 165);
-    const QRgb vein = qRgb(84, 97, 120);
+    const QRgb light = qRgb(150, 165, 186);
+    const QRgb deep = qRgb(104, 119, 142);
+    const QRgb vein = qRgb(64, 76, 98);
+    const QRgb streak = qRgb(214, 222, 234);
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
             const int tx = x / tile.width();
@@ -120,26 +121,28 @@ QImage marbleGround(QSize size, QSize tile, uint32_t seed)
             const int lx = x % tile.width();
             const int ly = y % tile.height();
             if (lx == 0 || ly == 0) {
-                img.setPixel(x, y, qRgb(240, 243, 247));
+                img.setPixel(x, y, qRgb(238, 241, 245));
                 continue;
             }
             // Every tile has its own vein direction, as if cut from a different part of the block.
-            const double angle = latticeNoise(tx, ty, seed) * 3.14159265358979;
+            const double angle = 0.35 + latticeNoise(tx, ty, seed) * 2.4;
             const double dx = std::cos(angle);
             const double dy = std::sin(angle);
             const uint32_t s = seed + uint32_t(tx * 31 + ty * 17);
-            const double warp = fractalNoise(x / 23.0, y / 23.0, s + 5, 5);
-            const double cloud = fractalNoise(x / 37.0, y / 37.0, s + 9, 4);
-            const double phase = (x * dx + y * dy) / 9.0 + warp * 7.0;
-            const double veinLine = std::pow(1.0 - std::fabs(std::sin(phase)), 9.0);
-            const double fine = std::pow(1.0 - std::fabs(std::sin(phase * 2.3 + cloud * 5.0)), 18.0);
-            QRgb c = mix(deep, light, std::clamp(cloud * 1.6 - 0.3, 0.0, 1.0));
-            c = mix(c, vein, veinLine * 0.65);
-            c = mix(c, qRgb(236, 240, 246), fine * 0.45);
+            const double warp = fractalNoise(x / 41.0, y / 41.0, s + 5, 4);
+            const double cloud = fractalNoise(x / 29.0, y / 29.0, s + 9, 4);
+            const double along = (x * dx + y * dy) / 17.0;
+            const double phase = along + warp * 4.0;
+            const double veinLine = std::pow(1.0 - std::fabs(std::sin(phase)), 14.0);
+            const double across = (x * dy - y * dx) / 23.0 + cloud * 3.0;
+            const double streakLine = std::pow(1.0 - std::fabs(std::sin(across)), 22.0);
+            QRgb c = mix(deep, light, std::clamp(cloud * 1.8 - 0.4, 0.0, 1.0));
+            c = mix(c, vein, veinLine * (0.35 + 0.4 * warp));
+            c = mix(c, streak, streakLine * 0.35);
             if (lx == 1 || ly == 1)
-                c = shade(c, -22);
+                c = shade(c, -18);
             else if (lx == tile.width() - 1 || ly == tile.height() - 1)
-                c = shade(c, 14);
+                c = shade(c, 12);
             img.setPixel(x, y, c);
         }
     }

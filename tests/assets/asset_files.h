@@ -1,0 +1,32 @@
+// asset_files.h: reading the committed assets for the checks.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+
+namespace assets {
+
+QString resourcePath(const QString &relative);
+QByteArray readResource(const QString &relative);
+QImage loadImage(const QString &relative);
+
+// The fields of a BMP header that the game relies on.
+struct BmpHeader {
+    bool valid = false;
+    int32_t width = 0;
+    int32_t height = 0; // positive: stored bottom-up
+    uint16_t bitsPerPixel = 0;
+    uint32_t compression = 0;
+    uint32_t paletteEntries = 0; // as stored between the header and the pixels
+};
+BmpHeader readBmpHeader(const QByteArray &bytes);
+
+uint32_t le32(const QByteArray &bytes, qsizetype at);
+uint16_t le16(const QByteArray &bytes, qsizetype at);
+
+int luma(QRgb c); // 0..255, Rec. 601 weights
+
+} // namespace assets
