@@ -109,12 +109,68 @@ constexpr std::array<std::array<int, 4>, 4> kMark = {{
 // Cell colours (face table indices) of the four pieces: red, yellow, blue, green.
 constexpr std::array<int, 5> kMarkFace = {-1, 0, 1, 2, 3};
 
-void paintMark(QImage &img, int ox, int oy, int cell, int bevel)
+bool outline(int row, int col, int dr, int dc)
 {
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            if (const int piece = kMark[size_t(row)][size_t(col)])
-                paintBevelledSquare(img, ox + col * cell, oy + row * cell, cell, bevel, kFaces[size_t(kMarkFace[size_t(piece)])]);
+    const int r = row + dr;
+    const int c = col + dc;
+    return r < 0 || r > 3 || c < 0 || c > 3 || kMark[size_t(r)][size_t(c)] != kMark[size_t(row)][size_t(col)];
+}
+
+// One square of a piece in the mark: its rim widths on the four sides, zero where the same piece goes on.
+struct MarkCell {
+    int x0, y0, x1, y1; // the square, right and bottom exclusive
+    int top, left, bottom, right;
+    QRect face() const { return QRect(QPoint(x0 + left, y0 + top), QPoint(x1 - 1 - right, y1 - 1 - bottom)); }
+};
+
+MarkCell markCell(int row, int col, int cell, int rim)
+{
+    return {col * cell, row * cell, (col + 1) * cell, (row + 1) * cell,
+            outline(row, col, -1, 0) ? rim : 0, outline(row, col, 0, -1) ? rim : 0,
+            outline(row, col, 1, 0) ? rim : 0, outline(row, col, 0, 1) ? rim : 0};
+}
+
+// Whether a pixel of a square's rim lies on its light (top, left) side; mitred where two rims meet.
+bool rimIsLight(const MarkCell &m, int x, int y)
+{
+    const int dt = y - m.y0;
+    const int dl = x - m.x0;
+    const int db = m.y1 - 1 - y;
+    const int dr = m.x1 - 1 - x;
+    const bool inTop = dt < m.top;
+    const bool inLeft = dl < m.left;
+    const bool inBottom = db < m.bottom;
+    const bool inRight = dr < m.right;
+    if ((inTop || inLeft) && !(inBottom || inRight))
+        return true;
+    if ((inBottom || inRight) && !(inTop || inLeft))
+        return false;
+    if (inTop && inRight)
+        return dt <= dr;
+    return dl <= db; // left and bottom
+}
+
+
+// The pieces of the mark with grey rims along their outlines; each square keeps its own bevel.
+void paintMark(QImage &img, int ox, int oy, int cell, int rim)
+{
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            const int piece = kMark[size_t(row)][size_t(col)];
+            if (!piece)
+                continue;
+            const MarkCell m = markCell(row, col, cell, rim);
+            const QRect face = m.face();
+            for (int y = m.y0; y < m.y1; ++y)
+                for (int x = m.x0; x < m.x1; ++x)
+                    if (!face.contains(x, y))
+                        img.setPixel(ox + x, oy + y, rimIsLight(m, x, y) ? qRgb(204, 206, 212) : qRgb(112, 114, 122));
+            // Faces of a few pixels stay flat: a bevel there would only blur the colour.
+            const int side = std::min(face.width(), face.height());
+            const int bevel = side >= 8 ? side / 5 : 0;
+            paintBevelledRect(img, face.translated(ox, oy), bevel, kFaces[size_t(kMarkFace[size_t(piece)])]);
+        }
+    }
 }
 
 void paintEmblem(QImage &img, const QRect &area)
@@ -137,12 +193,12 @@ void paintEmblem(QImage &img, const QRect &area)
     p.drawPath(inner);
     p.end();
 
-    const int cell = 10;
+    const int cell = 11;
     const int markX = area.left() + (area.width() - 4 * cell) / 2;
-    const int markY = area.top() + 9;
-    paintMark(img, markX, markY, cell, 2);
+    const int markY = area.top() + 8;
+    paintMark(img, markX, markY, cell, 1);
 
-    const QRectF nameBox(area.left() + 12, markY + 4 * cell + 7, area.width() - 24, 10);
+    const QRectF nameBox(area.left() + 12, markY + 4 * cell + 6, area.width() - 24, 10);
     QPainterPath name = textPath(Face::SerifBold, QStringLiteral("MORVANTA"), 20.0, 2.0);
     name = fitInto(name, nameBox);
     fill(img, name.translated(0.7, 0.7), QColor(20, 22, 28));
@@ -301,50 +357,6 @@ QImage aboutPicture(const QString &version)
     return img;
 }
 
-namespace {
-
-bool outline(int row, int col, int dr, int dc)
-{
-    const int r = row + dr;
-    const int c = col + dc;
-    return r < 0 || r > 3 || c < 0 || c > 3 || kMark[size_t(r)][size_t(c)] != kMark[size_t(row)][size_t(col)];
-}
-
-// One square of a piece in the mark: its rim widths on the four sides, zero where the same piece goes on.
-struct MarkCell {
-    int x0, y0, x1, y1; // the square, right and bottom exclusive
-    int top, left, bottom, right;
-    QRect face() const { return QRect(QPoint(x0 + left, y0 + top), QPoint(x1 - 1 - right, y1 - 1 - bottom)); }
-};
-
-MarkCell markCell(int row, int col, int cell, int rim)
-{
-    return {col * cell, row * cell, (col + 1) * cell, (row + 1) * cell,
-            outline(row, col, -1, 0) ? rim : 0, outline(row, col, 0, -1) ? rim : 0,
-            outline(row, col, 1, 0) ? rim : 0, outline(row, col, 0, 1) ? rim : 0};
-}
-
-// Whether a pixel of a square's rim lies on its light (top, left) side; mitred where two rims meet.
-bool rimIsLight(const MarkCell &m, int x, int y)
-{
-    const int dt = y - m.y0;
-    const int dl = x - m.x0;
-    const int db = m.y1 - 1 - y;
-    const int dr = m.x1 - 1 - x;
-    const bool inTop = dt < m.top;
-    const bool inLeft = dl < m.left;
-    const bool inBottom = db < m.bottom;
-    const bool inRight = dr < m.right;
-    if ((inTop || inLeft) && !(inBottom || inRight))
-        return true;
-    if ((inBottom || inRight) && !(inTop || inLeft))
-        return false;
-    if (inTop && inRight)
-        return dt <= dr;
-    return dl <= db; // left and bottom
-}
-
-} // namespace
 
 QImage iconSixteenColours(int size)
 {
@@ -391,24 +403,7 @@ QImage iconImage(int size)
 {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(qRgba(0, 0, 0, 255));
-    const int cell = size / 4;
-    const int rim = std::max(1, size / 32);
-    for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 4; ++col) {
-            const int piece = kMark[size_t(row)][size_t(col)];
-            if (!piece)
-                continue;
-            const MarkCell m = markCell(row, col, cell, rim);
-            const QRect face = m.face();
-            for (int y = m.y0; y < m.y1; ++y)
-                for (int x = m.x0; x < m.x1; ++x)
-                    if (!face.contains(x, y))
-                        img.setPixel(x, y, rimIsLight(m, x, y) ? qRgb(204, 206, 212) : qRgb(112, 114, 122));
-            // Faces of a few pixels stay flat: a bevel there would only blur the colour.
-            const int bevel = std::min(face.width(), face.height()) >= 8 ? std::min(face.width(), face.height()) / 5 : 0;
-            paintBevelledRect(img, face, bevel, kFaces[size_t(kMarkFace[size_t(piece)])]);
-        }
-    }
+    paintMark(img, 0, 0, size / 4, std::max(1, size / 32));
     return img;
 }
 
