@@ -92,4 +92,67 @@ QImage boardInPlay(const QImage &board, const std::vector<QImage> &blocks, const
     return img;
 }
 
+namespace {
+
+// An opaque label: black box behind the text, as the windows' labels are.
+void label(QImage &img, int left, int top, const QString &text, Face face, double size, QColor colour, int boxWidth = 0)
+{
+    QPainterPath path = textPath(face, text, size);
+    const double ascent = size * 0.93;
+    const double width = boxWidth ? boxWidth : path.boundingRect().right() + 1;
+    const double height = size * 1.17;
+    QPainter p(&img);
+    p.fillRect(QRectF(left, top, width, height), Qt::black);
+    const double x = boxWidth ? left + (boxWidth - path.boundingRect().width()) / 2 - path.boundingRect().left() : left;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(path.translated(x, top + ascent), colour);
+}
+
+} // namespace
+
+QImage recordsInUse(const QImage &picture)
+{
+    QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    label(img, 158, 8, QStringLiteral("Средне"), Face::SansBold, 16, Qt::white, 80);
+    const std::array<std::pair<int, const char *>, 4> heads = {
+        {{16, "Имя:"}, {200, "Очков:"}, {264, "Линий:"}, {328, "Блоков:"}}};
+    for (const auto &[x, text] : heads)
+        label(img, x, 45, QString::fromUtf8(text), Face::SansBold, 11, Qt::white);
+    const std::array<QColor, 3> top = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 255, 255)};
+    for (int r = 0; r < 10; ++r) {
+        const QColor c = r < 3 ? top[size_t(r)] : QColor(Qt::white);
+        const int y = 72 + 16 * r;
+        label(img, 16, y, r == 0 ? QStringLiteral("Абвгдеёжзийклмноп") : QStringLiteral("Пусто"), Face::Sans, 11, c);
+        label(img, 200, y, QString::number(120 - 10 * r), Face::Sans, 11, c);
+        label(img, 264, y, QString::number(12 - r), Face::Sans, 11, c);
+        label(img, 328, y, QString::number(60 - 5 * r), Face::Sans, 11, c);
+    }
+    label(img, 88, 259, QStringLiteral("Легко"), Face::SansBold, 13, Qt::white);
+    label(img, 172, 259, QStringLiteral("Средне"), Face::SansBold, 13, Qt::white);
+    label(img, 262, 259, QStringLiteral("Сложно"), Face::SansBold, 13, Qt::white);
+    label(img, 92, 290, QStringLiteral("Очистить таблицу рекордов"), Face::SansBold, 13, Qt::white);
+    return img;
+}
+
+QImage dialogInUse(const QImage &picture)
+{
+    QImage img = picture.convertToFormat(QImage::Format_RGB32).copy(0, 0, 180, 95);
+    QPainter p(&img);
+    p.fillRect(QRect(13, 16, 153, 24), Qt::white);
+    p.setPen(QColor(120, 120, 120));
+    p.drawRect(QRect(13, 16, 152, 23));
+    p.end();
+    QPainterPath name = textPath(Face::Sans, QStringLiteral("Игрок"), 13).translated(17, 33);
+    fill(img, name, Qt::black);
+    label(img, 79, 64, QStringLiteral("OK"), Face::SansBold, 13, Qt::white);
+    return img;
+}
+
+QImage aboutInUse(const QImage &picture)
+{
+    QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    label(img, 99, 162, QStringLiteral("OK"), Face::SansBold, 13, Qt::white, 21);
+    return img;
+}
+
 } // namespace assetgen

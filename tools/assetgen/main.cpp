@@ -106,6 +106,9 @@ int main(int argc, char **argv)
         sheet.push_back(pic);
     }
     sheet.emplace_back(QStringLiteral("MAIN in play (sheet only)"), boardInPlay(pictures[0].second, blocks, digits));
+    sheet.emplace_back(QStringLiteral("SCORES with labels (sheet only)"), recordsInUse(pictures[1].second));
+    sheet.emplace_back(QStringLiteral("DIALOG as shown (sheet only)"), dialogInUse(pictures[2].second));
+    sheet.emplace_back(QStringLiteral("ABOUT with OK (sheet only)"), aboutInUse(pictures[3].second));
 
     const QImage icon32 = iconSixteenColours(32);
     const QImage icon16 = iconSixteenColours(16);

@@ -313,7 +313,8 @@ QImage dialogPicture()
 
 QImage aboutPicture(const QString &version)
 {
-    QImage img = marbleGround(QSize(220, 200), QSize(55, 50), 41);
+    // Tile joints fall between the label column and the values, and between the lines of text.
+    QImage img = marbleGround(QSize(220, 200), QSize(73, 57), 41);
 
     QPainterPath title = textPath(Face::SerifBold, QStringLiteral("Morvanta"), 40.0);
     title = fitInto(title, QRectF(16, 10, 188, 34));
@@ -323,13 +324,13 @@ QImage aboutPicture(const QString &version)
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(40, 48, 64), 1.0));
-    p.drawLine(QPointF(30, 52.5), QPointF(100, 52.5));
-    p.drawLine(QPointF(120, 52.5), QPointF(190, 52.5));
+    p.drawLine(QPointF(30, 50.5), QPointF(100, 50.5));
+    p.drawLine(QPointF(120, 50.5), QPointF(190, 50.5));
     QPainterPath diamond;
-    diamond.moveTo(110, 48.5);
-    diamond.lineTo(114, 52.5);
-    diamond.lineTo(110, 56.5);
-    diamond.lineTo(106, 52.5);
+    diamond.moveTo(110, 46.5);
+    diamond.lineTo(114, 50.5);
+    diamond.lineTo(110, 54.5);
+    diamond.lineTo(106, 50.5);
     diamond.closeSubpath();
     p.fillPath(diamond, QColor(40, 48, 64));
     p.end();

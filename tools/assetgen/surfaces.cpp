@@ -120,7 +120,8 @@ QImage marbleGround(QSize size, QSize tile, uint32_t seed)
             const int ty = y / tile.height();
             const int lx = x % tile.width();
             const int ly = y % tile.height();
-            if (lx == 0 || ly == 0) {
+            // The picture's own edge is a joint too, so the floor looks laid inside a border.
+            if (lx == 0 || ly == 0 || x == size.width() - 1 || y == size.height() - 1) {
                 img.setPixel(x, y, qRgb(238, 241, 245));
                 continue;
             }
