@@ -26,27 +26,34 @@ QIcon ProgramIcon() {
 
 }  // namespace
 
-int RunMorvanta(platform::Application& application) {
-    game::InstallHost(ui::WindowHost());
-    try {
-        application.Title = QStringLiteral("Morvanta");
-        application.HelpFile = QString::fromLatin1(HelpFileName);
-        application.setWindowIcon(ProgramIcon());
+void CreateWindows(platform::Application& application) {
+    application.Title = QStringLiteral("Morvanta");
+    application.HelpFile = QString::fromLatin1(HelpFileName);
+    application.setWindowIcon(ProgramIcon());
 
-        application.CreateForm(MainForm);
-        // >>> ScoresForm: the records window is created here (TableLevel 1), hidden.
-        // >>> DialogForm: the name dialog is created here, hidden; then ui::SetRecordEntry wires the
-        // >>> records hook, which until then answers that nothing was entered.
-        application.CreateForm(AboutForm);
+    application.CreateForm(MainForm);
+    // >>> ScoresForm: the records window is created here (TableLevel 1), hidden.
+    // >>> DialogForm: the name dialog is created here, hidden; then ui::SetRecordEntry wires the
+    // >>> records hook, which until then answers that nothing was entered.
+    application.CreateForm(AboutForm);
+}
 
-        application.Run();
-    } catch (const std::exception& error) {
-        application.ShowException(error);
-    }
+void DestroyWindows(platform::Application& application) {
     application.DestroyForms();
     MainForm = nullptr;
     AboutForm = nullptr;
     sound::ShutdownSound();
+}
+
+int RunMorvanta(platform::Application& application) {
+    game::InstallHost(ui::WindowHost());
+    try {
+        CreateWindows(application);
+        application.Run();
+    } catch (const std::exception& error) {
+        application.ShowException(error);
+    }
+    DestroyWindows(application);
     return 0;
 }
 

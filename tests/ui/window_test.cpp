@@ -1,0 +1,495 @@
+// window_test.cpp: the main window as the player meets it: the board picture, keys, menu, the
+// questions and notices, help, About, and a sharp board at whole screen scales.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QTextBrowser>
+#include <set>
+#include <utility>
+
+#include "app/about.h"
+#include "app/startup.h"
+#include "game/rules.h"
+#include "platform/help.h"
+#include "tests/ui/ui_support.h"
+#include "ui/board.h"
+#include "ui/host.h"
+#include "ui/main.h"
+#include "ui/sound/cues.h"
+
+using namespace ui_testing;
+
+namespace {
+
+const QImage& Picture() { return MainForm->Image->Bitmap(); }
+
+QPoint WellSquare(int column, int row) { return {ui::WellLeft + 20 * column, ui::WellTop + 20 * row}; }
+
+std::set<std::pair<int, int>> PieceCells() {
+    std::set<std::pair<int, int>> cells;
+    const auto& p = game::CurrentPiece;
+    for (int i = 0; i < p.width; ++i)
+        for (int j = 0; j < p.height; ++j)
+            if (p.shape[i][j]) cells.insert({p.x + i, p.y + j});
+    return cells;
+}
+
+bool ShowsColour(QPoint at, game::CellColour colour) {
+    const QImage square = Square(Picture(), at.x(), at.y());
+    return colour == 0 ? IsBlack(square) : square == ui::BlockImages[colour - 1]->Image();
+}
+
+// A fresh game without a question, as after a game over.
+void DealWithoutQuestion() {
+    game::GameState.Running = false;
+    MainForm->NewGame->trigger();
+}
+
+void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(MainForm, &press);
+}
+
+int OccupiedCells(const game::PieceShape& shape) {
+    int n = 0;
+    for (const auto& column : shape)
+        for (int cell : column) n += cell != 0;
+    return n;
+}
+
+// Collects the rectangles that a widget repaints.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        game::InstallHost(ui::WindowHost());
+        app::CreateWindows(*platform::App());
+        QVERIFY(MainForm && AboutForm);
+        // The first game is on the picture before the window is ever shown.
+        QVERIFY(game::GameState.Running);
+        QVERIFY(!MainForm->isVisible());
+        QCOMPARE(CounterAt(Picture(), ui::PointsTop), QString("000000"));
+        MainForm->show();
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    }
+
+    void cleanupTestCase() { app::DestroyWindows(*platform::App()); }
+
+    void init() {
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        DealWithoutQuestion();
+    }
+
+    void windowIsFixedBoardUnderMenu() {
+        QCOMPARE(MainForm->windowTitle(), QString("Morvanta"));
+        QCOMPARE(MainForm->Image->geometry(), QRect(0, MainForm->menuBar()->height(), 420, 420));
+        QCOMPARE(MainForm->size(), QSize(420, 420 + MainForm->menuBar()->height()));
+        QCOMPARE(MainForm->minimumSize(), MainForm->maximumSize());
+        QVERIFY(!(MainForm->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(MainForm->windowFlags() & Qt::WindowMinimizeButtonHint);
+    }
+
+    void newGameShowsEmptyWellOnePieceAndZeroCounters() {
+        const auto piece = PieceCells();
+        QCOMPARE(game::CurrentPiece.x, (13 - game::CurrentPiece.width + 1) / 2);
+        QCOMPARE(game::CurrentPiece.y, 0);
+        for (int i = 0; i < 13; ++i)
+            for (int j = 0; j < 20; ++j) {
+                const bool covered = piece.count({i, j}) > 0;
+                QVERIFY2(ShowsColour(WellSquare(i, j), covered ? game::CurrentPiece.colour : 0),
+                         qPrintable(QString("well square %1,%2").arg(i).arg(j)));
+            }
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j)
+                QVERIFY(ShowsColour({ui::SideLeft + 20 * i, ui::PreviewTop + 20 * j},
+                                    game::NextPiece.frame[i][j] * game::NextPiece.colour));
+        for (int top : {ui::PointsTop, ui::LinesTop, ui::BlocksTop}) QCOMPARE(CounterAt(Picture(), top), QString("000000"));
+        // What is painted is what the window shows.
+        QCOMPARE(MainForm->Image->grab().toImage().convertToFormat(QImage::Format_RGB32), Picture());
+    }
+
+    void countersShowSixLeadingDigits_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << 0 << "000000";
+        QTest::newRow("42") << 42 << "000042";
+        QTest::newRow("999999") << 999999 << "999999";
+        QTest::newRow("one million") << 1000000 << "100000";
+        QTest::newRow("1 234 567") << 1234567 << "123456";
+        QTest::newRow("largest") << 2147483647 << "214748";
+    }
+    void countersShowSixLeadingDigits() {
+        QFETCH(int, value);
+        QFETCH(QString, shown);
+        game::GameState.Points = game::GameState.Lines = game::GameState.Blocks = value;
+        ui::PaintPoints(MainForm);
+        ui::PaintLines(MainForm);
+        ui::PaintBlocks(MainForm);
+        QCOMPARE(CounterAt(Picture(), 30), shown);
+        QCOMPARE(CounterAt(Picture(), 80), shown);
+        QCOMPARE(CounterAt(Picture(), 130), shown);
+    }
+
+    void cellColoursUseTheirOwnImage() {
+        // Colour c is BLOCK(c-1): 1 red, 9 white.
+        ui::PaintCell(MainForm, 10, 390, 1);
+        QCOMPARE(Picture().pixel(10 + 10, 390 + 10) & 0xffffff, 0xfe0000u);
+        ui::PaintCell(MainForm, 30, 390, 9);
+        QCOMPARE(Picture().pixel(30 + 10, 390 + 10) & 0xffffff, 0xffffffu);
+        ui::PaintCell(MainForm, 10, 390, 0);
+        QVERIFY(IsBlack(Square(Picture(), 10, 390)));
+    }
+
+    void moveRepaintsOldSquaresBlackNewInColourAndNothingElse() {
+        QCoreApplication::processEvents();
+        const auto before = PieceCells();
+        const QImage picture = Picture();
+        PaintSpy spy(MainForm->Image);
+        QTest::keyClick(MainForm, Qt::Key_Right);
+        const auto after = PieceCells();
+        QVERIFY(after != before);
+        QRect changed;
+        for (auto [i, j] : before) {
+            changed |= QRect(WellSquare(i, j), QSize(20, 20));
+            if (!after.count({i, j})) QVERIFY(ShowsColour(WellSquare(i, j), 0));
+        }
+        for (auto [i, j] : after) {
+            changed |= QRect(WellSquare(i, j), QSize(20, 20));
+            QVERIFY(ShowsColour(WellSquare(i, j), game::CurrentPiece.colour));
+        }
+        // Outside the piece's squares the picture is untouched, and only they are repainted.
+        for (int y = 0; y < 420; ++y)
+            for (int x = 0; x < 420; ++x)
+                if (!changed.contains(x, y)) QCOMPARE(Picture().pixel(x, y), picture.pixel(x, y));
+        QTRY_VERIFY(!spy.painted.isEmpty());
+        QVERIFY(changed.contains(spy.painted.boundingRect()));
+    }
+
+    void keysReachTheRulesAsTheirCodes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dy");
+        QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier) << -1 << 0;
+        QTest::newRow("Right") << int(Qt::Key_Right) << int(Qt::NoModifier) << 1 << 0;
+        QTest::newRow("Down") << int(Qt::Key_Down) << int(Qt::NoModifier) << 0 << 1;
+        QTest::newRow("Shift+Left") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << -1 << 0;
+        QTest::newRow("Ctrl+Right") << int(Qt::Key_Right) << int(Qt::ControlModifier) << 1 << 0;
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier) << 0 << 1;
+        // Characters whose Qt codes equal the arrows' virtual-key codes must not move anything.
+        QTest::newRow("% is not Left") << int(Qt::Key_Percent) << int(Qt::NoModifier) << 0 << 0;
+        QTest::newRow("( is not Down") << int(Qt::Key_ParenLeft) << int(Qt::NoModifier) << 0 << 0;
+        QTest::newRow("' is not Right") << int(Qt::Key_Apostrophe) << int(Qt::NoModifier) << 0 << 0;
+    }
+    void keysReachTheRulesAsTheirCodes() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, dx);
+        QFETCH(int, dy);
+        const int x = game::CurrentPiece.x;
+        const int y = game::CurrentPiece.y;
+        Press(key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(game::CurrentPiece.x, x + dx);
+        QCOMPARE(game::CurrentPiece.y, y + dy);
+    }
+
+    void upSpaceAndBothEntersAct() {
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Up);
+        QCOMPARE(game::CurrentPiece.y, 1);
+        const int width = game::CurrentPiece.width;
+        const int height = game::CurrentPiece.height;
+        Press(Qt::Key_Space);
+        QCOMPARE(std::pair(game::CurrentPiece.width, game::CurrentPiece.height), std::pair(height, width));
+        // Settled low in the well, so the next piece has room at the top.
+        for (int i = 0; i < 20; ++i) Press(Qt::Key_Down);
+        Press(Qt::Key_Return);
+        QCOMPARE(game::GameState.Blocks, 5);
+        for (int i = 0; i < 20; ++i) Press(Qt::Key_Down);
+        Press(Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(game::GameState.Blocks, 10);
+    }
+
+    void everyAutoRepeatMovesOnce() {
+        const int y = game::CurrentPiece.y;
+        Press(Qt::Key_Down);
+        for (int i = 0; i < 4; ++i) Press(Qt::Key_Down, Qt::NoModifier, true);
+        QCOMPARE(game::CurrentPiece.y, y + 5);
+    }
+
+    void menuTreeAsDescribed() {
+        struct Item {
+            const char* name;
+            const char* caption;  // "-" for a separator
+            const char* shortcut;
+            int tick;  // -1: no tick mark at all
+        };
+        const std::vector<std::pair<Item, std::vector<Item>>> expected = {
+            {{"N1", "Игра", "", -1},
+             {{"NewGame", "Новая игра", "Ctrl+N", -1},
+              {"RecordTable", "Таблица рекордов", "", -1},
+              {"N4", "-", "", -1},
+              {"ExitGame", "Выход", "", -1}}},
+            {{"N7", "Настройки", "", -1},
+             {{"Easy", "Легко", "", 0},
+              {"Normal", "Средне", "", 1},
+              {"Hard", "Сложно", "", 0},
+              {"N3", "-", "", -1},
+              {"IsSound", "Звук", "", 1}}},
+            {{"N2", "Помощь", "", -1},
+             {{"HelpGame", "Справка", "F1", -1}, {"N13", "-", "", -1}, {"AboutGame", "О программе", "", -1}}},
+        };
+        QCOMPARE(MainForm->MainMenu->objectName(), QString("MainMenu"));
+        QVERIFY(!MainForm->MainMenu->isNativeMenuBar());
+        const QList<QAction*> top = MainForm->MainMenu->actions();
+        QCOMPARE(top.size(), int(expected.size()));
+        for (size_t m = 0; m < expected.size(); ++m) {
+            QMenu* menu = top[m]->menu();
+            QVERIFY(menu);
+            QCOMPARE(menu->objectName(), QString(expected[m].first.name));
+            QCOMPARE(menu->title(), QString::fromUtf8(expected[m].first.caption));
+            const QList<QAction*> items = menu->actions();
+            QCOMPARE(items.size(), int(expected[m].second.size()));
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const Item& want = expected[m].second[i];
+                QAction* item = items[i];
+                QCOMPARE(item->objectName(), QString(want.name));
+                if (QString(want.caption) == "-") {
+                    QVERIFY(item->isSeparator());
+                    continue;
+                }
+                QCOMPARE(item->text(), QString::fromUtf8(want.caption));
+                QCOMPARE(item->shortcut(), QKeySequence(QString(want.shortcut)));
+                QCOMPARE(item->isCheckable(), want.tick >= 0);
+                if (want.tick >= 0) QCOMPARE(item->isChecked(), want.tick == 1);
+                QVERIFY(item->isEnabled());
+                QVERIFY(!item->actionGroup());
+            }
+        }
+    }
+
+    void soundItemTogglesItsTickAndGatesCues() {
+        static int started;
+        started = 0;
+        const auto previous = sound::ReplaceThreadStart([](void (*)(void*), void*, std::size_t) {
+            ++started;
+            return false;  // nothing plays; the cue is dropped and the busy flag released
+        });
+        QVERIFY(MainForm->IsSound->isChecked());
+        PlayCue(MainForm, 3);
+        QCOMPARE(started, 1);
+        MainForm->IsSound->trigger();
+        QVERIFY(!MainForm->IsSound->isChecked());
+        PlayCue(MainForm, 3);
+        QCOMPARE(started, 1);
+        MainForm->IsSound->trigger();
+        QVERIFY(MainForm->IsSound->isChecked());
+        PlayCue(MainForm, 3);
+        QCOMPARE(started, 2);
+        sound::ReplaceThreadStart(previous);
+    }
+
+    void abandonAnsweredNoKeepsTheGameYesDealsAnew() {
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Left);
+        const game::CurrentPieceState piece = game::CurrentPiece;
+        const QImage picture = Picture();
+        {
+            BoxAnswerer answerer({"Нет"});
+            MainForm->NewGame->trigger();
+            QCOMPARE(answerer.seen.size(), size_t(1));
+            const SeenBox& box = answerer.seen[0];
+            QCOMPARE(box.title, QString("Morvanta"));
+            QCOMPARE(box.text, QString("Вы хотите прервать текущую игру?"));
+            QCOMPARE(box.icon, QMessageBox::NoIcon);
+            QCOMPARE(QSet<QString>(box.buttons.begin(), box.buttons.end()), QSet<QString>({"Да", "Нет"}));
+        }
+        QCOMPARE(game::CurrentPiece.x, piece.x);
+        QCOMPARE(game::CurrentPiece.y, piece.y);
+        QCOMPARE(Picture(), picture);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(MainForm));
+        {
+            BoxAnswerer answerer({"Да"});
+            MainForm->NewGame->trigger();
+            QCOMPARE(answerer.seen.size(), size_t(1));
+        }
+        QCOMPARE(game::CurrentPiece.y, 0);
+        QCOMPARE(game::CurrentPiece.x, (13 - game::CurrentPiece.width + 1) / 2);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(MainForm));
+        // Keys go on working without the test activating anything.
+        const int y = game::CurrentPiece.y;
+        QTest::keyClick(QApplication::activeWindow(), Qt::Key_Down);
+        QCOMPARE(game::CurrentPiece.y, y + 1);
+    }
+
+    void hardWithYesTicksOnlyHardAndDealsSixCellPieces() {
+        {
+            BoxAnswerer answerer({"Да"});
+            MainForm->Hard->trigger();
+            QCOMPARE(answerer.seen.size(), size_t(1));
+        }
+        QVERIFY(!MainForm->Easy->isChecked());
+        QVERIFY(!MainForm->Normal->isChecked());
+        QVERIFY(MainForm->Hard->isChecked());
+        QCOMPARE(game::GameState.PieceSize, 6);
+        QCOMPARE(OccupiedCells(game::NextPiece.frame), 6);
+        QCOMPARE(int(PieceCells().size()), 6);
+        {
+            // A "No" leaves the ticks where they were.
+            BoxAnswerer answerer({"Нет"});
+            MainForm->Easy->trigger();
+            QCOMPARE(answerer.seen.size(), size_t(1));
+        }
+        QVERIFY(!MainForm->Easy->isChecked());
+        QVERIFY(MainForm->Hard->isChecked());
+        QCOMPARE(game::GameState.PieceSize, 6);
+        {
+            BoxAnswerer answerer({"Да"});
+            MainForm->Normal->trigger();
+        }
+        QVERIFY(MainForm->Normal->isChecked());
+        QVERIFY(!MainForm->Hard->isChecked());
+        QCOMPARE(game::GameState.PieceSize, 5);
+    }
+
+    void afterGameOverKeysDoNothingButCtrlNDeals() {
+        std::vector<SeenBox> notices;
+        {
+            BoxAnswerer answerer({"OK"});
+            // Settling every piece where it appears fills the top within a few pieces.
+            for (int i = 0; i < 40 && game::GameState.Running; ++i) QTest::keyClick(MainForm, Qt::Key_Return);
+            notices = answerer.seen;
+        }
+        QVERIFY(!game::GameState.Running);
+        QCOMPARE(notices.size(), size_t(1));
+        QCOMPARE(notices[0].text, QString("Игра окончена."));
+        QCOMPARE(notices[0].title, QString("Morvanta"));
+        QCOMPARE(notices[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(notices[0].buttons, QStringList({"OK"}));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(MainForm));
+
+        const QImage picture = Picture();
+        const int points = game::GameState.Points;
+        BoxAnswerer nothingExpected;
+        for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(MainForm, Qt::Key(key));
+        QCOMPARE(Picture(), picture);
+        QCOMPARE(game::GameState.Points, points);
+
+        QTest::keyClick(MainForm, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(nothingExpected.seen.empty());
+        QVERIFY(game::GameState.Running);
+        QCOMPARE(game::GameState.Points, 0);
+        QCOMPARE(CounterAt(Picture(), ui::PointsTop), QString("000000"));
+    }
+
+    void f1OpensTheGameHelpAtItsSection() {
+        QTest::keyClick(MainForm, Qt::Key_F1);
+        auto* help = qobject_cast<QTextBrowser*>(platform::HelpWindowOf(MainForm));
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->source().fragment(), QString("context-999"));
+        QCOMPARE(help->windowTitle(), QString("Morvanta — справка"));
+        const QString text = help->toPlainText();
+        for (const char* topic : {"Цель игры", "Клавиши", "Очки", "Сложность", "Рекорды"})
+            QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
+        // Asking again reuses the window.
+        MainForm->HelpGame->trigger();
+        QCOMPARE(platform::HelpWindowOf(MainForm), static_cast<QWidget*>(help));
+        help->close();
+        // The game went on underneath.
+        QVERIFY(game::GameState.Running);
+    }
+
+    void helpForAnUnknownFileIsRefused() {
+        QVERIFY(!platform::RequestHelp("C:\\GAMES\\OTHER.HLP", MainForm, platform::HelpContextCommand, 999));
+        QVERIFY(!platform::RequestHelp("D:\\Morvanta\\MORVANTA.HLP", MainForm, 2, 999));
+        QVERIFY(platform::RequestHelp("d:/morvanta/Morvanta.hlp", MainForm, platform::HelpContextCommand, 999));
+        platform::HelpWindowOf(MainForm)->close();
+    }
+
+    void aboutOpensModallyAndClosesByLabelOrCloseBox() {
+        Press(Qt::Key_Down);
+        const int y = game::CurrentPiece.y;
+        QPoint placed;
+        bool sawIt = false;
+        WhenModal([&](QWidget* modal) {
+            QCOMPARE(modal, static_cast<QWidget*>(AboutForm));
+            QCOMPARE(AboutForm->windowTitle(), QString("О программе"));
+            QCOMPARE(AboutForm->size(), QSize(220, 200));
+            QVERIFY(AboutForm->windowFlags() & Qt::WindowStaysOnTopHint);
+            QVERIFY(!MainForm->isEnabled() || QApplication::activeModalWidget() == AboutForm);
+            QCOMPARE(AboutForm->OkLabel->text(), QString("OK"));
+            QCOMPARE(AboutForm->OkLabel->geometry(), QRect(99, 162, 21, 16));
+            // Escape is not one of its keys.
+            QTest::keyClick(AboutForm, Qt::Key_Escape);
+            QVERIFY(AboutForm->isVisible());
+            placed = AboutForm->pos();
+            sawIt = true;
+            QTest::mouseClick(AboutForm->OkLabel, Qt::LeftButton);
+            QVERIFY(!AboutForm->isVisible());
+        });
+        MainForm->AboutGame->trigger();
+        QVERIFY(sawIt);
+        QVERIFY(!AboutForm->isVisible());
+
+        sawIt = false;
+        WhenModal([&](QWidget* modal) {
+            QCOMPARE(modal, static_cast<QWidget*>(AboutForm));
+            QCOMPARE(AboutForm->pos(), placed);
+            sawIt = true;
+            QCloseEvent closeBox;
+            QApplication::sendEvent(AboutForm, &closeBox);
+            QVERIFY(!AboutForm->isVisible());
+        });
+        MainForm->AboutGame->trigger();
+        QVERIFY(sawIt);
+        QVERIFY(!AboutForm->isVisible());
+
+        // The game waited where it was and takes keys again.
+        QCOMPARE(game::CurrentPiece.y, y);
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QTest::keyClick(MainForm, Qt::Key_Down);
+        QCOMPARE(game::CurrentPiece.y, y + 1);
+    }
+
+    // Also run at other screen scales: every device pixel must be a copy of one picture pixel,
+    // never a blend, and a screen of 1.5 must be rounded to a whole factor.
+    void boardIsShownSharpAtTheScreenScale() {
+        MainForm->repaint();
+        const QImage shown = MainForm->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = MainForm->devicePixelRatioF();
+        if (qEnvironmentVariableIsSet("MORVANTA_TEST_EXPECT_SCALE"))
+            QCOMPARE(scale, qEnvironmentVariable("MORVANTA_TEST_EXPECT_SCALE").toDouble());
+        QCOMPARE(shown.size(), QSize(qRound(420 * scale), qRound(420 * scale)));
+        const QImage& picture = Picture();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb want = picture.pixel(int(x / scale), int(y / scale));
+                if (shown.pixel(x, y) != want)
+                    QFAIL(qPrintable(QString("device pixel %1,%2 at scale %3").arg(x).arg(y).arg(scale)));
+            }
+    }
+};
+
+MORVANTA_UI_TEST_MAIN(WindowTest)
+#include "window_test.moc"
