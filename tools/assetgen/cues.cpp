@@ -24,7 +24,21 @@ struct Note {
 
 using Buffer = std::vector<double>;
 
-double midi(int n) { return 440.0 * std::pow(2.0, (n - 69) / 12.0); }
+// Equal-tempered pitches (A4 = 440 Hz), written out: a pow() of constants could be folded by the compiler
+// in one build type and computed by the C library in another, and the files must not differ by a bit.
+double midi(int n)
+{
+    switch (n) {
+    case 60: return 261.6256; // C4
+    case 63: return 311.1270; // E flat 4
+    case 67: return 391.9954; // G4
+    case 72: return 523.2511; // C5
+    case 76: return 659.2551; // E5
+    case 79: return 783.9909; // G5
+    case 84: return 1046.5023; // C6
+    }
+    return 440.0;
+}
 
 void addNote(Buffer &out, const Note &n)
 {
