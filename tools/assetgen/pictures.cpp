@@ -264,6 +264,9 @@ QImage boardPicture()
     fillRect(img, QRect(QPoint(8, 410), QPoint(271, 411)), qRgb(150, 160, 174));
     img.setPixel(270, 8, qRgb(96, 104, 116));
     img.setPixel(8, 410, qRgb(96, 104, 116));
+    // The stone's edge along the top and left catches the light, like the outer rim of the other boxes.
+    fillRect(img, QRect(QPoint(7, 7), QPoint(274, 7)), qRgb(196, 204, 214));
+    fillRect(img, QRect(QPoint(7, 7), QPoint(7, 414)), qRgb(196, 204, 214));
     fillRect(img, QRect(QPoint(272, 8), QPoint(274, 414)), qRgb(34, 39, 48));
     fillRect(img, QRect(QPoint(8, 412), QPoint(274, 414)), qRgb(34, 39, 48));
 
