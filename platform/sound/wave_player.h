@@ -7,9 +7,11 @@
 
 namespace platform {
 
-// Stack that a thread calling PlayWaveFile needs, with a margin: the first play loads and starts
-// the audio driver (ALSA parses its configuration there), which is the deepest part of the path.
-inline constexpr std::size_t kAudioStackBytes = 64 * 1024;
+// Stack for a thread that calls PlayWaveFile. The first play loads and starts the driver, the
+// deepest part of the path: ALSA routed to a sound server used about 40 KiB and overflowed 32 KiB,
+// PulseAudio and PipeWire about 32 KiB. A real card makes ALSA parse more configuration than we
+// could measure, hence about three times the deepest use; untouched stack pages cost nothing.
+inline constexpr std::size_t kAudioStackBytes = 128 * 1024;
 
 // Plays the wave file at path (relative to the working folder) and returns once its last sample
 // has had time to leave the device, or soon after cutOff turns true. The file is read afresh.

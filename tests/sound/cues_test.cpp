@@ -4,6 +4,7 @@
 #include "tests/sound/sound_fixture.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -122,6 +123,22 @@ TEST_F(Cues, MissingOrBrokenFilesAreSilentAndHarmless) {
     sound::RequestCue(true, 4);
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_TRUE(PlayedExactly(good));
+}
+
+TEST_F(Cues, NoAudioDeviceIsSilentAndHarmless) {
+    WriteWaveOfSeconds("2.wav", 1, 0.1);
+    sound::ShutdownSound();
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    sound::RequestCue(true, 2);
+    const bool idle = WaitUntilIdle(2s);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    ASSERT_TRUE(idle);
+    EXPECT_FALSE(fs::exists(kPlayedFile));
+
+    const auto samples = WriteWaveOfSeconds("2.wav", 2, 0.1);
+    sound::RequestCue(true, 2);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(PlayedExactly(samples));
 }
 
 TEST_F(Cues, FailedThreadStartReleasesSoundBusy) {
