@@ -206,5 +206,20 @@ TEST_F(Cues, ShutdownCutsOffAPlayingCueAndSoundWorksAfterwards) {
     EXPECT_TRUE(PlayedExactly(samples));
 }
 
+// Guards the cues that ship with the game: each is a file that this playback path plays in full.
+class ShippedCue : public SoundTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ShippedCue, PlaysInFull) {
+    const std::string name = std::to_string(GetParam()) + ".wav";
+    fs::copy_file(fs::path(MORVANTA_SHIPPED_SOUNDS) / name, name);
+    const auto samples = ReadWaveSamples(name);
+    ASSERT_FALSE(samples.empty()) << name << " is not a 16-bit PCM wave file";
+    sound::RequestCue(true, GetParam());
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(PlayedExactly(samples));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cues, ShippedCue, testing::Values(2, 3, 4, 5));
+
 }  // namespace
 }  // namespace soundtest

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -64,6 +65,29 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
     out << bytes;
 }
 
+std::vector<std::int16_t> ReadWaveSamples(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string w{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(w[at]) | static_cast<std::uint8_t>(w[at + 1]) << 8 |
+                                          static_cast<std::uint8_t>(w[at + 2]) << 16 |
+                                          static_cast<std::uint32_t>(static_cast<std::uint8_t>(w[at + 3])) << 24);
+    };
+    std::vector<std::int16_t> out;
+    if (w.size() < 12 || w.compare(0, 4, "RIFF") != 0 || w.compare(8, 4, "WAVE") != 0) return out;
+    for (std::size_t at = 12; at + 8 <= w.size();) {
+        const std::uint32_t size = u32(at + 4);
+        if (w.compare(at, 4, "data") == 0) {
+            const std::size_t end = std::min<std::size_t>(w.size(), at + 8 + size);
+            for (std::size_t i = at + 8; i + 1 < end; i += 2)
+                out.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(w[i]) | static_cast<std::uint8_t>(w[i + 1]) << 8));
+            break;
+        }
+        at += 8 + size + (size & 1u);
+    }
+    return out;
+}
+
 std::vector<std::int16_t> PlayedSamples() {
     std::ifstream in(kPlayedFile, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -74,7 +98,11 @@ std::vector<std::int16_t> PlayedSamples() {
     return out;
 }
 
-testing::AssertionResult PlayedExactly(const std::vector<std::int16_t>& expected) {
+testing::AssertionResult PlayedExactly(const std::vector<std::int16_t>& wave) {
+    // Silence at the wave's start cannot be told from the driver's own.
+    std::size_t from = 0;
+    while (from < wave.size() && wave[from] == 0) ++from;
+    const std::vector<std::int16_t> expected(wave.begin() + static_cast<std::ptrdiff_t>(from), wave.end());
     const auto played = PlayedSamples();
     std::size_t start = 0;
     while (start < played.size() && played[start] == 0) ++start;

@@ -31,12 +31,14 @@ void WriteWave(const std::filesystem::path& file, WaveFormat format, const std::
 // A wave of the given length in seconds, mono 8000 Hz.
 std::vector<std::int16_t> WriteWaveOfSeconds(const std::filesystem::path& file, int seed, double seconds);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+// The samples of a 16-bit PCM wave file; empty when it is not one.
+std::vector<std::int16_t> ReadWaveSamples(const std::filesystem::path& file);
 
 // Everything the disk driver wrote for the last opened device; empty when there is no file.
 std::vector<std::int16_t> PlayedSamples();
 
-// What was played with the driver's silence around it taken away; gtest failure text otherwise.
-testing::AssertionResult PlayedExactly(const std::vector<std::int16_t>& expected);
+// Whether the disk driver wrote exactly the wave's samples, with only silence around them.
+testing::AssertionResult PlayedExactly(const std::vector<std::int16_t>& wave);
 
 // Polls SoundBusy until it is false; false on timeout.
 bool WaitUntilIdle(std::chrono::milliseconds limit = std::chrono::seconds(10));
