@@ -20,7 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Only the thread that plays touches this, and plays never overlap.
+// No lock: plays and ShutdownAudio never overlap, whichever thread makes them.
 bool audioStarted = false;
 
 std::atomic<Clock::rep> firstSamplesTicks{0};
