@@ -2,6 +2,7 @@
 #include "platform/application.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QScreen>
 
@@ -59,12 +60,16 @@ void Application::Run() {
         CentreOnScreen(mainForm_);
         mainForm_->show();
     }
-    if (!terminated_) exec();
+    if (terminated_) return;
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
 }
 
 void Application::Terminate() {
     terminated_ = true;
-    exit(0);
+    if (loop_) loop_->exit(0);
 }
 
 void Application::DestroyForms() {

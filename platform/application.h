@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -79,6 +80,7 @@ private:
 
     std::vector<OwnedForm> forms_;
     QPointer<QWidget> mainForm_;
+    QEventLoop* loop_ = nullptr;  // the message loop while Run runs
     bool terminated_ = false;
 };
 

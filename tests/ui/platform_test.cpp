@@ -1,0 +1,232 @@
+// platform_test.cpp: the window layer: the error guard, the order of windows, message boxes,
+// bitmaps by name and the key table.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include "platform/bitmap.h"
+#include "platform/error.h"
+#include "platform/keys.h"
+#include "tests/ui/ui_support.h"
+
+using namespace ui_testing;
+
+namespace {
+
+QStringList events;  // what the test windows did, in order
+
+// A window whose handlers fail as told.
+class Fragile : public QWidget, public platform::FormEvents {
+public:
+    inline static QString failIn;  // "key", "show", "create", "destroy" or "constructor"
+
+    Fragile() {
+        setObjectName(QString("window%1").arg(++made));
+        if (failIn == "constructor") throw platform::Error("Окно не построено");
+        OnCreate = [this] {
+            events << objectName() + " create";
+            if (failIn == "create") throw platform::Error("Сбой при создании");
+        };
+        OnDestroy = [this] {
+            events << objectName() + " destroy";
+            if (failIn == "destroy" && objectName() == "window2") throw platform::Error("Сбой при закрытии");
+        };
+    }
+    ~Fragile() override { events << objectName() + " deleted"; }
+
+    inline static int made = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override {
+        if (failIn == "key") throw platform::Error("Сломалось");
+        events << "key";
+    }
+    void showEvent(QShowEvent*) override {
+        if (failIn == "show") throw platform::Error("Сломалось");
+    }
+};
+
+}  // namespace
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { platform::App()->Title = "Morvanta"; }
+
+    void init() {
+        events.clear();
+        Fragile::made = 0;
+        Fragile::failIn.clear();
+    }
+
+    void cleanup() { platform::App()->DestroyForms(); }
+
+    void errorInAHandlerIsShownAndTheLoopGoesOn_data() {
+        QTest::addColumn<QString>("failIn");
+        QTest::newRow("key handler") << "key";
+        QTest::newRow("show event") << "show";
+    }
+    void errorInAHandlerIsShownAndTheLoopGoesOn() {
+        QFETCH(QString, failIn);
+        Fragile* window = nullptr;
+        platform::App()->CreateForm(window);
+        Fragile::failIn = failIn;
+        BoxAnswerer answerer;
+        QEventLoop loop;
+        // Both arrive through the loop, as the player's events do.
+        QTimer::singleShot(0, window, [window] {
+            if (Fragile::failIn == "show") window->show();
+            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+        });
+        QTimer::singleShot(50, &loop, [&] {
+            events << "loop still running";
+            loop.quit();
+        });
+        loop.exec();
+        QCOMPARE(answerer.seen.size(), size_t(1));
+        const SeenBox& box = answerer.seen[0];
+        QCOMPARE(box.title, QString("Morvanta"));
+        QCOMPARE(box.text, QString("Сломалось."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QStringList({"OK"}));
+        QVERIFY(events.contains("loop still running"));
+    }
+
+    void errorInACreateEventIsShownAndTheWindowStays() {
+        Fragile::failIn = "create";
+        BoxAnswerer answerer;
+        Fragile* window = nullptr;
+        platform::App()->CreateForm(window);
+        QVERIFY(window);
+        QCOMPARE(platform::App()->MainForm(), static_cast<QWidget*>(window));
+        QCOMPARE(answerer.seen.size(), size_t(1));
+        QCOMPARE(answerer.seen[0].text, QString("Сбой при создании."));
+    }
+
+    void errorInAConstructorLeavesTheReferenceEmptyAndPropagates() {
+        Fragile* first = nullptr;
+        platform::App()->CreateForm(first);
+        Fragile::failIn = "constructor";
+        Fragile* second = first;
+        QVERIFY_THROWS_EXCEPTION(platform::Error, platform::App()->CreateForm(second));
+        QVERIFY(!second);
+        QCOMPARE(events, QStringList({"window1 create"}));
+    }
+
+    void windowsGoInReverseOrderEachAfterItsDestroyEvent() {
+        Fragile *a = nullptr, *b = nullptr, *c = nullptr;
+        platform::App()->CreateForm(a);
+        platform::App()->CreateForm(b);
+        platform::App()->CreateForm(c);
+        Fragile::failIn = "destroy";
+        events.clear();
+        BoxAnswerer answerer;
+        platform::App()->DestroyForms();
+        QCOMPARE(events, QStringList({"window3 destroy", "window3 deleted", "window2 destroy", "window2 deleted",
+                                      "window1 destroy", "window1 deleted"}));
+        QCOMPARE(answerer.seen.size(), size_t(1));
+        QCOMPARE(answerer.seen[0].text, QString("Сбой при закрытии."));
+    }
+
+    void closingTheFirstWindowEndsTheLoopOthersDoNot() {
+        Fragile *main = nullptr, *other = nullptr;
+        platform::App()->CreateForm(main);
+        platform::App()->CreateForm(other);
+        bool otherClosedLoopRunning = false;
+        QTimer::singleShot(0, [&] {
+            other->show();
+            other->close();
+            otherClosedLoopRunning = !platform::App()->Terminated();
+            main->close();
+        });
+        QTimer watchdog;
+        watchdog.callOnTimeout(platform::App(), &platform::Application::Terminate);
+        watchdog.start(5000);
+        platform::App()->Run();
+        QVERIFY(otherClosedLoopRunning);
+        QVERIFY(platform::App()->Terminated());
+        QVERIFY(watchdog.isActive());
+    }
+
+    void messageBoxesAnswerWithTheirRussianButtons_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QString>("click");  // empty: Escape
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("captions");
+        const QStringList yesNo{"Да", "Нет"};
+        const int ask = int(platform::MessageButtons::YesNo);
+        QTest::newRow("yes") << ask << "Да" << int(platform::MessageAnswer::Yes) << yesNo;
+        QTest::newRow("no") << ask << "Нет" << int(platform::MessageAnswer::No) << yesNo;
+        QTest::newRow("escape is no") << ask << "" << int(platform::MessageAnswer::No) << yesNo;
+        QTest::newRow("notice") << int(platform::MessageButtons::Ok) << "OK" << int(platform::MessageAnswer::Ok)
+                                << QStringList{"OK"};
+    }
+    void messageBoxesAnswerWithTheirRussianButtons() {
+        QFETCH(int, buttons);
+        QFETCH(QString, click);
+        QFETCH(int, answer);
+        QFETCH(QStringList, captions);
+        Fragile* window = nullptr;
+        platform::App()->CreateForm(window);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        BoxAnswerer answerer(click.isEmpty() ? QStringList() : QStringList{click});
+        const auto got = platform::App()->MessageBox("Текст", platform::MessageButtons(buttons));
+        QCOMPARE(int(got), answer);
+        QCOMPARE(answerer.seen.size(), size_t(1));
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(answerer.seen[0].title, QString("Morvanta"));
+        QCOMPARE(QSet<QString>(answerer.seen[0].buttons.begin(), answerer.seen[0].buttons.end()),
+                 QSet<QString>(captions.begin(), captions.end()));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window));
+    }
+
+    void bitmapsAreFoundByNameWhateverTheCase() {
+        for (const char* name : {"number0", "NUMBER9", "Block8", "block0", "main"}) {
+            platform::Bitmap bitmap;
+            bitmap.LoadFromResourceName(name);
+            QVERIFY2(!bitmap.Image().isNull(), name);
+            QCOMPARE(bitmap.Image().format(), QImage::Format_RGB32);
+        }
+        platform::Bitmap missing;
+        try {
+            missing.LoadFromResourceName("block9");
+            QFAIL("block9 was found");
+        } catch (const platform::Error& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QString("Ресурс block9 не найден"));
+        }
+    }
+
+    void keysBecomeVirtualKeyCodes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("code");
+        QTest::newRow("Left") << int(Qt::Key_Left) << 0 << 37;
+        QTest::newRow("Up") << int(Qt::Key_Up) << 0 << 38;
+        QTest::newRow("Right") << int(Qt::Key_Right) << 0 << 39;
+        QTest::newRow("Down") << int(Qt::Key_Down) << 0 << 40;
+        QTest::newRow("Space") << int(Qt::Key_Space) << 0 << 32;
+        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << 13;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 13;
+        QTest::newRow("keypad Left") << int(Qt::Key_Left) << int(Qt::KeypadModifier) << 37;
+        QTest::newRow("Shift+Left") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 37;
+        QTest::newRow("N") << int(Qt::Key_N) << int(Qt::ControlModifier) << 78;
+        QTest::newRow("F1") << int(Qt::Key_F1) << 0 << 112;
+        QTest::newRow("keypad 5") << int(Qt::Key_5) << int(Qt::KeypadModifier) << 101;
+        QTest::newRow("%") << int(Qt::Key_Percent) << 0 << 0;
+        QTest::newRow("&") << int(Qt::Key_Ampersand) << 0 << 0;
+        QTest::newRow("Cyrillic") << int(0x0444) << 0 << 0;
+    }
+    void keysBecomeVirtualKeyCodes() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, code);
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(int(platform::VirtualKeyOf(event)), code);
+    }
+};
+
+MORVANTA_UI_TEST_MAIN(PlatformTest)
+#include "platform_test.moc"

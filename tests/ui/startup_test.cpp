@@ -1,0 +1,104 @@
+// startup_test.cpp: the whole program run, start-up to shutdown, on the real resources.
+#include <QApplication>
+#include <QScreen>
+#include <QStringList>
+
+#include "app/about.h"
+#include "app/startup.h"
+#include "game/rules.h"
+#include "tests/ui/ui_support.h"
+#include "ui/board.h"
+#include "ui/main.h"
+
+using namespace ui_testing;
+
+namespace {
+
+QStringList VisibleWindows() {
+    QStringList names;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) names << window->objectName();
+    return names;
+}
+
+// Runs the program; once its loop runs, inLoop gets to look around and end it. The loop is ended
+// anyway afterwards, so a failed check inside cannot leave it running.
+int RunProgram(const std::function<void()>& inLoop) {
+    // A fresh process has no game yet; an earlier run in this one left its game running.
+    game::GameState = {};
+    QTimer::singleShot(0, [&] {
+        inLoop();
+        if (platform::App()->MainForm()) platform::App()->Terminate();
+    });
+    return app::RunMorvanta(*platform::App());
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsWithOnlyTheMainWindowAndARunningGame() {
+        bool looked = false;
+        BoxAnswerer answerer;
+        const int code = RunProgram([&] {
+            looked = true;
+            // No question: there was no game to abandon.
+            QVERIFY(answerer.seen.empty());
+            QCOMPARE(VisibleWindows(), QStringList({"TMainForm"}));
+            QVERIFY(AboutForm && !AboutForm->isVisible());
+            QCOMPARE(platform::App()->MainForm(), static_cast<QWidget*>(MainForm));
+            QCOMPARE(platform::App()->Title, QString("Morvanta"));
+            QCOMPARE(platform::App()->HelpFile, QString("D:\\Morvanta\\MORVANTA.HLP"));
+            QVERIFY(!QApplication::windowIcon().isNull());
+            QVERIFY(game::GameState.Running);
+            QCOMPARE(game::GameState.PieceSize, 5);
+            QVERIFY(MainForm->Normal->isChecked());
+            // Centred by its size before the frame is known, so off by at most the frame's width.
+            const QPoint off = MainForm->frameGeometry().center() - MainForm->screen()->availableGeometry().center();
+            QVERIFY2(off.manhattanLength() <= 8, qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
+            MainForm->ExitGame->trigger();
+        });
+        QVERIFY(looked);
+        QCOMPARE(code, 0);
+    }
+
+    void exitDuringAGameAsksNothingAndDestroysTheWindowsInReverse() {
+        QStringList destroyed;
+        std::vector<SeenBox> boxes;
+        const int code = RunProgram([&] {
+            auto* answerer = new BoxAnswerer;
+            QObject::connect(AboutForm, &QObject::destroyed, [&] { destroyed << "AboutForm"; });
+            QObject::connect(MainForm, &QObject::destroyed, [&, answerer] {
+                destroyed << "MainForm";
+                boxes = answerer->seen;
+                delete answerer;
+            });
+            QTest::keyClick(MainForm, Qt::Key_Down);
+            QVERIFY(game::GameState.Running);
+            MainForm->ExitGame->trigger();
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(boxes.empty());
+        QCOMPARE(destroyed, QStringList({"AboutForm", "MainForm"}));
+        QVERIFY(!MainForm && !AboutForm);
+        QVERIFY(!ui::DigitImages[0] && !ui::BlockImages[8]);
+        QVERIFY(VisibleWindows().isEmpty());
+    }
+
+    void closingTheMainWindowEndsTheProgramLikeExit() {
+        bool looked = false;
+        const int code = RunProgram([&] {
+            looked = true;
+            MainForm->close();
+        });
+        QVERIFY(looked);
+        QCOMPARE(code, 0);
+        QVERIFY(!MainForm);
+        QVERIFY(VisibleWindows().isEmpty());
+    }
+};
+
+MORVANTA_UI_TEST_MAIN(StartupTest)
+#include "startup_test.moc"
