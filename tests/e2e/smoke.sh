@@ -13,6 +13,7 @@ export DISPLAY="$MORVANTA_TEST_DISPLAY"
 export SDL_AUDIODRIVER=dummy
 # libfaketime is preloaded ahead of the sanitizer runtime in sanitizer builds.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
