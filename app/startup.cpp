@@ -32,9 +32,9 @@ void CreateWindows(platform::Application& application) {
     application.setWindowIcon(ProgramIcon());
 
     application.CreateForm(MainForm);
-    // >>> ScoresForm: the records window is created here (TableLevel 1), hidden.
-    // >>> DialogForm: the name dialog is created here, hidden; then ui::SetRecordEntry wires the
-    // >>> records hook, which until then answers that nothing was entered.
+    // Records: the records window (ScoresForm, TableLevel 1) and then the name dialog (DialogForm)
+    // are created here, both hidden, and ui::SetRecordEntry wires the records hook; until then the
+    // hook answers that nothing was entered.
     application.CreateForm(AboutForm);
 }
 
