@@ -4,28 +4,15 @@
 #include <cstring>
 
 #include "game/rules.h"
+#include "tests/support/null_host.h"
 
 using namespace game;
 
 namespace {
 
-class NullHost final : public Host {
-public:
-    void PaintWell() override {}
-    void PaintPiece() override {}
-    void ErasePiece() override {}
-    void PaintPreview() override {}
-    void PaintPoints() override {}
-    void PaintLines() override {}
-    void PaintBlocks() override {}
-    bool AskYesNo(const char*) override { return true; }
-    void ShowNotice(const char*) override {}
-    void TickDifficulty(Difficulty) override {}
-    void PlayCue(int) override {}
-    bool TryEnterRecord() override { return false; }
-};
+class BenchHost final : public testing_support::NullHost {};
 
-NullHost host;
+BenchHost host;
 
 // The whole rules state, so that a settle can be replayed from the same position.
 struct Position {
@@ -93,8 +80,8 @@ void RestorePosition(benchmark::State& s) {
 }
 BENCHMARK(RestorePosition);
 
-void KeySettleNoRows(benchmark::State& s) {
-    Deal(4);
+// Enter on a vertical four-bar in column 0, replayed from the same position every time.
+void ReplaySettle(benchmark::State& s, int expectedRows) {
     PlaceVerticalBar(0, 16, 4);
     Position p;
     p.Save();
@@ -102,7 +89,12 @@ void KeySettleNoRows(benchmark::State& s) {
         p.Restore();
         HandleGameKey(KeyEnter);
     }
-    if (GameState.Lines != 0) s.SkipWithError("expected no rows");
+    if (GameState.Lines != expectedRows) s.SkipWithError("unexpected number of rows removed");
+}
+
+void KeySettleNoRows(benchmark::State& s) {
+    Deal(4);
+    ReplaySettle(s, 0);
 }
 BENCHMARK(KeySettleNoRows);
 
@@ -110,14 +102,7 @@ void KeySettleFourRows(benchmark::State& s) {
     Deal(4);
     for (int x = 1; x < WellColumns; ++x)
         for (int y = 16; y < WellRows; ++y) Well[x][y] = 3;
-    PlaceVerticalBar(0, 16, 4);
-    Position p;
-    p.Save();
-    for (auto _ : s) {
-        p.Restore();
-        HandleGameKey(KeyEnter);
-    }
-    if (GameState.Lines != 4) s.SkipWithError("expected four rows");
+    ReplaySettle(s, 4);
 }
 BENCHMARK(KeySettleFourRows);
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "game/rules.h"
+#include "tests/support/null_host.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -23,21 +24,7 @@ using namespace game;
 
 namespace {
 
-class SilentHost final : public Host {
-public:
-    void PaintWell() override {}
-    void PaintPiece() override {}
-    void ErasePiece() override {}
-    void PaintPreview() override {}
-    void PaintPoints() override {}
-    void PaintLines() override {}
-    void PaintBlocks() override {}
-    bool AskYesNo(const char*) override { return true; }
-    void ShowNotice(const char*) override {}
-    void TickDifficulty(Difficulty) override {}
-    void PlayCue(int) override {}
-    bool TryEnterRecord() override { return false; }
-};
+class SilentHost final : public testing_support::NullHost {};
 
 }  // namespace
 

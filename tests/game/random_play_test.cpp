@@ -4,29 +4,18 @@
 #include <cstdint>
 
 #include "game/rules.h"
+#include "tests/support/null_host.h"
 #include "tests/support/recording_host.h"
 
 using namespace game;
 
 namespace {
 
-// Answers Yes, enters no record, and keeps only what the invariants need.
-class CountingHost final : public Host {
+// Counts the games that ended without a record.
+class CountingHost final : public testing_support::NullHost {
 public:
-    void PaintWell() override {}
-    void PaintPiece() override {}
-    void ErasePiece() override {}
-    void PaintPreview() override {}
-    void PaintPoints() override {}
-    void PaintLines() override {}
-    void PaintBlocks() override {}
-    bool AskYesNo(const char*) override { return true; }
     void ShowNotice(const char*) override { ++gamesOver; }
-    void TickDifficulty(Difficulty) override {}
-    void PlayCue(int cue) override { lastCue = cue; }
-    bool TryEnterRecord() override { return false; }
     int gamesOver = 0;
-    int lastCue = 0;
 };
 
 // A fixed stream of keys independent of the game's own generator.
