@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "platform/help.h"
 
@@ -49,8 +50,11 @@ void Application::CentreOnScreen(QWidget* window) {
     // A window's layout fixes its size only at the first show; ask for that size now.
     window->ensurePolished();
     window->adjustSize();
+    const QRect available = screen->availableGeometry();
     QRect frame(QPoint(), window->size());
-    frame.moveCenter(screen->availableGeometry().center());
+    frame.moveCenter(available.center());
+    // On a screen smaller than the window, keep the title bar and the menu reachable.
+    frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
     window->move(frame.topLeft());
 }
 
