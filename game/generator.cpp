@@ -1,6 +1,8 @@
 // generator.cpp: a 64-bit linear congruential generator and the polyomino grower.
 #include "game/generator.h"
 
+#include <bit>
+
 #include "game/playfield.h"
 
 namespace game {
@@ -26,7 +28,7 @@ constexpr std::uint32_t ScanRows = ((1u << (ScanLast + 1)) - 1) & ~((1u << ScanF
 // Index of the k-th set bit (counting from 0) of a mask that has more than k of them.
 int NthSetBit(std::uint32_t mask, int k) {
     for (; k > 0; --k) mask &= mask - 1;
-    return __builtin_ctz(mask);
+    return std::countr_zero(mask);
 }
 
 }  // namespace
@@ -56,11 +58,11 @@ void GeneratePiece() {
         for (int x = fromX; x <= toX; ++x) {
             const std::uint32_t touching = column[x - 1] | column[x + 1] | column[x] << 1 | column[x] >> 1;
             candidates[x] = touching & ~column[x] & ScanRows;
-            total += __builtin_popcount(candidates[x]);
+            total += std::popcount(candidates[x]);
         }
         int k = RandomBelow(total);
         int x = fromX;
-        for (int inColumn; k >= (inColumn = __builtin_popcount(candidates[x])); ++x) k -= inColumn;
+        while (k >= std::popcount(candidates[x])) k -= std::popcount(candidates[x++]);
         column[x] |= 1u << NthSetBit(candidates[x], k);
         if (x < minX) minX = x;
         if (x > maxX) maxX = x;
@@ -68,8 +70,8 @@ void GeneratePiece() {
 
     std::uint32_t rows = 0;
     for (int x = minX; x <= maxX; ++x) rows |= column[x];
-    const int minY = __builtin_ctz(rows);
-    const int maxY = 31 - __builtin_clz(rows);
+    const int minY = std::countr_zero(rows);
+    const int maxY = 31 - std::countl_zero(rows);
 
     NextPieceState& next = NextPiece;
     next.width = maxX - minX + 1;
