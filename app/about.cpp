@@ -20,3 +20,5 @@ TAboutForm::TAboutForm() {
 void TAboutForm::OkLabelClick(QObject*) { close(); }
 
 void TAboutForm::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+
+void AboutGameClick() { platform::App()->ExecModal(*AboutForm); }

@@ -18,3 +18,6 @@ protected:
 
 // The one About window, set at start-up and valid until shutdown.
 extern TAboutForm* AboutForm;
+
+// The main window's About command: the window shown modally; its result is ignored.
+void AboutGameClick();

@@ -7,8 +7,11 @@
 #include "app/about.h"
 #include "game/host.h"
 #include "platform/application.h"
+#include "records/dialog.h"
+#include "records/scores.h"
 #include "ui/host.h"
 #include "ui/main.h"
+#include "ui/shell.h"
 #include "ui/sound/cues.h"
 
 namespace app {
@@ -31,16 +34,20 @@ void CreateWindows(platform::Application& application) {
     application.HelpFile = QString::fromLatin1(HelpFileName);
     application.setWindowIcon(ProgramIcon());
 
+    // The main window's commands reach the other windows only through these.
+    ui::SetShellCommands({records::TryEnterRecord, records::RecordTableClick, AboutGameClick});
     application.CreateForm(MainForm);
-    // Records: the records window (ScoresForm, TableLevel 1) and then the name dialog (DialogForm)
-    // are created here, both hidden, and ui::SetRecordEntry wires the records hook; until then the
-    // hook answers that nothing was entered.
+    application.CreateForm(ScoresForm);
+    application.CreateForm(DialogForm);
     application.CreateForm(AboutForm);
 }
 
 void DestroyWindows(platform::Application& application) {
     application.DestroyForms();
+    ui::SetShellCommands({});
     MainForm = nullptr;
+    ScoresForm = nullptr;
+    DialogForm = nullptr;
     AboutForm = nullptr;
     sound::ShutdownSound();
 }

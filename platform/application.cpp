@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/help.h"
@@ -92,9 +93,29 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
     return QApplication::eventFilter(watched, event);
 }
 
+QWidget* Application::ModalOwner() const {
+    if (QWidget* modal = activeModalWidget(); modal && modal->isVisible()) return modal;
+    for (auto form = forms_.rbegin(); form != forms_.rend(); ++form)
+        if (form->window->isVisible() && form->window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return form->window;
+    return mainForm_;
+}
+
+int Application::ExecModal(QDialog& dialog) {
+    QWidget* owner = ModalOwner();
+    if (owner && owner != &dialog) {
+        dialog.winId();
+        owner->winId();
+        dialog.windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    return dialog.exec();
+}
+
 MessageAnswer Application::MessageBox(const QString& text, MessageButtons buttons, QMessageBox::Icon icon) {
     const QPointer<QWidget> active = activeWindow();
-    QMessageBox box(icon, Title, text, QMessageBox::NoButton);
+    QMessageBox box(icon, Title, text, QMessageBox::NoButton, ModalOwner());
+    // Texts may come from a file or the player: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     // Fixed captions: the player sees Russian buttons whatever the system language.
     QPushButton* yes = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
@@ -50,8 +51,15 @@ public:
     // Destroys the windows in the reverse order of their creation, each after its destroy event.
     void DestroyForms();
 
-    // Modal box with the title as caption; the other windows take no input meanwhile, and the
-    // window that was active before is active again afterwards.
+    // The window a modal window opening now belongs to: the open modal window, else a visible
+    // always-on-top window of ours, else the main window. A modal window made transient for it
+    // is stacked above it by the window manager, never hidden under it.
+    QWidget* ModalOwner() const;
+    // Shows dialog modally, transient for ModalOwner(), and waits until it is closed.
+    int ExecModal(QDialog& dialog);
+
+    // Modal box with the title as caption, owned by ModalOwner(); the other windows take no input
+    // meanwhile, and the window that was active before is active again afterwards.
     MessageAnswer MessageBox(const QString& text, MessageButtons buttons,
                              QMessageBox::Icon icon = QMessageBox::NoIcon);
     // The error box: the message with a full stop, an error icon and OK.

@@ -5,12 +5,11 @@
 
 #include "ui/board.h"
 #include "ui/main.h"
+#include "ui/shell.h"
 
 namespace ui {
 
 namespace {
-
-RecordEntry recordEntry = nullptr;
 
 class MainFormHost final : public game::Host {
 public:
@@ -25,7 +24,7 @@ public:
     void ShowNotice(const char* text) override { MainForm->ShowNotice(QString::fromUtf8(text)); }
     void TickDifficulty(game::Difficulty d) override { MainForm->TickDifficulty(d); }
     void PlayCue(int cue) override { ::PlayCue(MainForm, cue); }
-    bool TryEnterRecord() override { return recordEntry && recordEntry(); }
+    bool TryEnterRecord() override { return Shell().EnterRecord && Shell().EnterRecord(); }
 };
 
 MainFormHost host;
@@ -33,7 +32,5 @@ MainFormHost host;
 }  // namespace
 
 game::Host& WindowHost() { return host; }
-
-void SetRecordEntry(RecordEntry entry) { recordEntry = entry; }
 
 }  // namespace ui

@@ -5,10 +5,10 @@
 #include <QLayout>
 #include <ctime>
 
-#include "app/about.h"
 #include "game/rules.h"
 #include "platform/keys.h"
 #include "ui/board.h"
+#include "ui/shell.h"
 #include "ui/sound/cues.h"
 
 TMainForm* MainForm = nullptr;
@@ -72,10 +72,13 @@ void TMainForm::HardClick(QObject*) { game::SetDifficulty(game::Difficulty::Hard
 
 void TMainForm::IsSoundClick(QObject*) { IsSound->setChecked(!IsSound->isChecked()); }
 
-// The records window arrives with the records; until then the item does nothing.
-void TMainForm::RecordTableClick(QObject*) {}
+void TMainForm::RecordTableClick(QObject*) {
+    if (ui::Shell().ShowRecordsTable) ui::Shell().ShowRecordsTable();
+}
 
-void TMainForm::AboutGameClick(QObject*) { AboutForm->exec(); }
+void TMainForm::AboutGameClick(QObject*) {
+    if (ui::Shell().ShowAbout) ui::Shell().ShowAbout();
+}
 
 void TMainForm::HelpGameClick(QObject*) { platform::App()->HelpContext(GameHelpContext); }
 

@@ -1,0 +1,57 @@
+// dialog.cpp: the name dialog, and TryEnterRecord, its only user.
+#include "records/dialog.h"
+
+#include <QKeyEvent>
+#include <QShowEvent>
+
+#include "game/host.h"
+#include "game/playfield.h"
+#include "platform/application.h"
+#include "records/scores.h"
+#include "records/store.h"
+
+TDialogForm* DialogForm = nullptr;
+
+TDialogForm::TDialogForm() {
+    setupUi(this);
+    connect(OkLabel, &platform::Label::clicked, this, [this] { OkLabelClick(OkLabel); });
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    // The outer position, as the window was designed; Qt keeps it, or wherever it was moved, for
+    // every later showing.
+    move(200, 108);
+}
+
+void TDialogForm::FormShow(QObject*) { game::CurrentHost().PlayCue(4); }
+
+// Closing ends the modal display; how it was closed is never asked, so the close box is OK too.
+void TDialogForm::OkLabelClick(QObject*) { close(); }
+
+void TDialogForm::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) FormShow(this);
+    QDialog::showEvent(event);
+}
+
+void TDialogForm::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+
+namespace records {
+
+bool TryEnterRecord() {
+    const game::GameStateValues& game = game::GameState;
+    TableLevel = game.PieceSize - 4;
+    ScoresForm->Level->setText(QString::fromUtf8(LevelCaption(TableLevel)));
+    LoadScoreTable();
+    // An open records window shows the table just loaded, so Level and its rows always agree.
+    if (ScoresForm->isVisible()) FillRecordsWindow();
+    const int rank = RankOf(game.Points);
+    if (rank < 0) return false;
+
+    platform::App()->ExecModal(*DialogForm);
+    InsertRecord(rank, EncodeName(DialogForm->Edit->text().toStdString()), game.Points, game.Lines, game.Blocks);
+    SaveScoreTable();
+    ShowRecordsWithoutWaiting();
+    return true;
+}
+
+}  // namespace records

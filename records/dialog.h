@@ -1,0 +1,33 @@
+// dialog.h: the name dialog and the entry of a new record at the end of a game.
+#pragma once
+
+#include <QDialog>
+
+#include "ui_dialog.h"
+
+class TDialogForm : public QDialog, public Ui::TDialogForm {
+public:
+    // Built hidden at its designed place, (200, 108) on the screen.
+    TDialogForm();
+
+    // Show event: cue 4, nothing else.
+    void FormShow(QObject* Sender);
+    void OkLabelClick(QObject* Sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // No key handling of its own: Escape and Enter do not close it.
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The one name dialog, set at start-up and valid until shutdown.
+extern TDialogForm* DialogForm;
+
+namespace records {
+
+// The rules' records hook at game over: sets the level of the game just played, and when its
+// points beat an entry asks for a name, stores the result at its rank and shows the records
+// window without waiting. True when the result was entered.
+bool TryEnterRecord();
+
+}  // namespace records

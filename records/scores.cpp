@@ -1,0 +1,142 @@
+// scores.cpp: the records window.
+#include "records/scores.h"
+
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <cstdio>
+
+#include "game/host.h"
+#include "platform/application.h"
+#include "records/store.h"
+
+TScoresForm* ScoresForm = nullptr;
+
+namespace records {
+
+namespace {
+
+// Name, points, lines and blocks labels of each row, top row first.
+struct RowLabels {
+    platform::Label* TScoresForm::*name;
+    platform::Label* TScoresForm::*points;
+    platform::Label* TScoresForm::*lines;
+    platform::Label* TScoresForm::*blocks;
+};
+
+constexpr RowLabels Rows[TableSize] = {
+    {&TScoresForm::Label1, &TScoresForm::Label39, &TScoresForm::Label29, &TScoresForm::Label19},
+    {&TScoresForm::Label2, &TScoresForm::Label38, &TScoresForm::Label28, &TScoresForm::Label18},
+    {&TScoresForm::Label3, &TScoresForm::Label37, &TScoresForm::Label27, &TScoresForm::Label17},
+    {&TScoresForm::Label4, &TScoresForm::Label36, &TScoresForm::Label26, &TScoresForm::Label16},
+    {&TScoresForm::Label5, &TScoresForm::Label40, &TScoresForm::Label30, &TScoresForm::Label20},
+    {&TScoresForm::Label6, &TScoresForm::Label35, &TScoresForm::Label25, &TScoresForm::Label15},
+    {&TScoresForm::Label7, &TScoresForm::Label34, &TScoresForm::Label24, &TScoresForm::Label14},
+    {&TScoresForm::Label8, &TScoresForm::Label33, &TScoresForm::Label23, &TScoresForm::Label13},
+    {&TScoresForm::Label9, &TScoresForm::Label32, &TScoresForm::Label22, &TScoresForm::Label12},
+    {&TScoresForm::Label10, &TScoresForm::Label31, &TScoresForm::Label21, &TScoresForm::Label11},
+};
+
+// Labels size themselves to their text, as the window's layout expects.
+void SetText(platform::Label* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+void SetNumber(platform::Label* label, std::int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+    SetText(label, QString::fromLatin1(text));
+}
+
+void ChooseLevel(int level) {
+    TableLevel = level;
+    ScoresForm->Level->setText(QString::fromUtf8(LevelCaption(level)));
+    LoadScoreTable();
+    FillRecordsWindow();
+}
+
+}  // namespace
+
+const char* LevelCaption(int level) {
+    switch (level) {
+        case 0: return "Легко";
+        case 2: return "Сложно";
+        default: return "Средне";
+    }
+}
+
+void FillRecordsWindow() {
+    for (int r = 0; r < TableSize; ++r) {
+        const ScoreRecord& entry = ScoreTable[r];
+        SetText(ScoresForm->*Rows[r].name, QString::fromStdString(DecodeName(entry)));
+        SetNumber(ScoresForm->*Rows[r].points, entry.Points);
+        SetNumber(ScoresForm->*Rows[r].lines, entry.Lines);
+        SetNumber(ScoresForm->*Rows[r].blocks, entry.Blocks);
+    }
+}
+
+void RecordTableClick() {
+    if (ScoresForm->isVisible()) {
+        ScoresForm->raise();
+        ScoresForm->activateWindow();
+        return;
+    }
+    platform::App()->ExecModal(*ScoresForm);
+}
+
+void ShowRecordsWithoutWaiting() {
+    if (ScoresForm->isVisible()) {
+        FillRecordsWindow();
+        ScoresForm->raise();
+        ScoresForm->activateWindow();
+        return;
+    }
+    ScoresForm->show();
+}
+
+}  // namespace records
+
+TScoresForm::TScoresForm() {
+    setupUi(this);
+    connect(EasyLevel, &platform::Label::clicked, this, [this] { EasyLevelClick(EasyLevel); });
+    connect(NormalLevel, &platform::Label::clicked, this, [this] { NormalLevelClick(NormalLevel); });
+    connect(HardLevel, &platform::Label::clicked, this, [this] { HardLevelClick(HardLevel); });
+    connect(Clear, &platform::Label::clicked, this, [this] { ClearClick(Clear); });
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(size());
+    for (platform::Label* label : findChildren<platform::Label*>())
+        if (label != Level) {
+            label->ensurePolished();
+            label->adjustSize();
+        }
+    // Centred once; afterwards it reopens wherever the player left it.
+    platform::Application::CentreOnScreen(this);
+    records::TableLevel = 1;
+}
+
+void TScoresForm::FormShow(QObject*) {
+    game::CurrentHost().PlayCue(4);
+    records::LoadScoreTable();
+    records::FillRecordsWindow();
+}
+
+void TScoresForm::EasyLevelClick(QObject*) { records::ChooseLevel(0); }
+void TScoresForm::NormalLevelClick(QObject*) { records::ChooseLevel(1); }
+void TScoresForm::HardLevelClick(QObject*) { records::ChooseLevel(2); }
+
+void TScoresForm::ClearClick(QObject*) {
+    if (platform::App()->MessageBox(QStringLiteral("Вы действительно хотите очистить таблицу рекордов?"),
+                                    platform::MessageButtons::YesNo) == platform::MessageAnswer::No)
+        return;
+    records::ResetScoreTable();
+    records::FillRecordsWindow();
+}
+
+void TScoresForm::showEvent(QShowEvent* event) {
+    // A window manager restoring or uncovering the window is not a new showing.
+    if (!event->spontaneous()) FormShow(this);
+    QDialog::showEvent(event);
+}
+
+void TScoresForm::keyPressEvent(QKeyEvent* event) { event->ignore(); }

@@ -1,0 +1,66 @@
+// store.h: the records tables: ten results per difficulty, one 320-byte file each, one table in
+// memory holding whichever level was loaded last.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace records {
+
+constexpr int TableSize = 10;
+constexpr int NameBytes = 20;
+constexpr int RecordBytes = 32;
+constexpr int FileBytes = TableSize * RecordBytes;
+// What the name dialog lets the player type, one byte each in the file.
+constexpr int MaxNameChars = 18;
+
+// One row of a table. Name is Windows-1251 text ended by a zero byte; the bytes after it mean
+// nothing but are kept as they are, so a file comes back byte for byte.
+struct ScoreRecord {
+    char Name[NameBytes];
+    std::int32_t Points;
+    std::int32_t Lines;
+    std::int32_t Blocks;
+};
+
+// Zero-filled at start; every reader loads the level it wants first.
+extern ScoreRecord ScoreTable[TableSize];
+// 0 Easy, 1 Normal, 2 Hard: picks the file that LoadScoreTable and SaveScoreTable use.
+extern int TableLevel;
+
+// "scoresa", "scoresb" or "scoresc", in the working folder.
+std::string ScoreFileName(int level);
+
+// Makes ScoreTable hold the current level's file. A missing file is created with the default
+// table first. Records the file lacks, and a file that cannot be read at all, give the default
+// entries of their ranks in memory; such a file is not rewritten until the next save.
+void LoadScoreTable();
+// Replaces the current level's file with ScoreTable, atomically where the folder allows it.
+// False when the file could not be written; the old file is then whole.
+bool SaveScoreTable();
+// Puts the default table into ScoreTable and saves it.
+void ResetScoreTable();
+
+// Entry rank of the default table: "Пусто", 120 - 10 rank, 12 - rank, 60 - 5 rank. Only the name's
+// bytes up to its zero byte are written, as a copied name writes them.
+void SetDefaultEntry(int rank);
+
+// The file's bytes from ScoreTable, field by field, little-endian.
+void EncodeTable(unsigned char (&bytes)[FileBytes]);
+// ScoreTable from a file's first size bytes: whole records only, the rest default entries.
+void DecodeTable(const unsigned char* bytes, std::size_t size);
+
+// Where a result with these points enters: the first row with fewer points, or -1 for none.
+int RankOf(std::int32_t points);
+// Moves rows rank.. down one (the last drops out) and writes the result at rank under name, the
+// Windows-1251 bytes of EncodeName.
+void InsertRecord(int rank, std::string_view name, std::int32_t points, std::int32_t lines, std::int32_t blocks);
+
+// A typed name (UTF-8) as stored: Windows-1251, one '?' for each character the code page lacks,
+// at most MaxNameChars bytes.
+std::string EncodeName(std::string_view utf8);
+// A stored name as UTF-8 text: the bytes up to its zero byte, or all twenty when it has none.
+std::string DecodeName(const ScoreRecord& record);
+
+}  // namespace records
