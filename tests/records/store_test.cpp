@@ -1,0 +1,415 @@
+// store_test.cpp: the records files byte for byte, short and odd files, failing and killed saves,
+// ranking and insertion, and the names' code page. Real files in a fresh folder per test.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QStringDecoder>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "records/store.h"
+
+using namespace records;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const char* const Empty = "\xCF\xF3\xF1\xF2\xEE";  // "Пусто"
+
+void Put(Bytes& file, std::size_t at, std::int32_t value) {
+    for (int k = 0; k < 4; ++k) file[at + k] = static_cast<unsigned char>(static_cast<std::uint32_t>(value) >> (8 * k));
+}
+
+// One 32-byte record: the name's bytes as given (zero byte included where wanted), then the numbers.
+Bytes Record(const std::string& nameField, std::int32_t points, std::int32_t lines, std::int32_t blocks) {
+    Bytes record(RecordBytes, 0);
+    std::memcpy(record.data(), nameField.data(), std::min<std::size_t>(nameField.size(), NameBytes));
+    Put(record, 20, points);
+    Put(record, 24, lines);
+    Put(record, 28, blocks);
+    return record;
+}
+
+Bytes DefaultFile() {
+    Bytes file;
+    for (int i = 0; i < 10; ++i) {
+        const Bytes r = Record(std::string(Empty) + '\0', 120 - 10 * i, 12 - i, 60 - 5 * i);
+        file.insert(file.end(), r.begin(), r.end());
+    }
+    return file;
+}
+
+Bytes ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& name, const Bytes& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A table whose rows and numbers all differ, with junk after each name's zero byte.
+Bytes DistinctFile() {
+    Bytes file;
+    for (int i = 0; i < 10; ++i) {
+        std::string name = "row" + std::to_string(i);
+        name += '\0';
+        name += "tail" + std::to_string(i);
+        const Bytes r = Record(name, 1000 + i, -i, 7 * i);
+        file.insert(file.end(), r.begin(), r.end());
+    }
+    return file;
+}
+
+// Runs body in a child process as an unprivileged user (permissions mean nothing to root), and
+// returns whether it exited 0.
+template <class Body>
+bool InChild(Body body, bool dropPrivileges) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (dropPrivileges && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class Store : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/morvanta-records-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        chmod(folder.c_str(), 0777);
+        previous = fs::current_path();
+        fs::current_path(folder);
+        std::memset(ScoreTable, 0, sizeof ScoreTable);
+        TableLevel = 1;
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        chmod(folder.c_str(), 0777);
+        fs::remove_all(folder);
+    }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string folder;
+    fs::path previous;
+};
+
+TEST_F(Store, FirstLoadCreatesOnlyItsLevelsFileWithTheDefaultTable) {
+    LoadScoreTable();
+    EXPECT_EQ(Files(), std::vector<std::string>{"scoresb"});
+    EXPECT_EQ(ReadFile("scoresb"), DefaultFile());
+    EXPECT_EQ(DecodeName(ScoreTable[0]), "Пусто");
+    EXPECT_EQ(ScoreTable[9].Points, 30);
+    EXPECT_EQ(ScoreTable[9].Lines, 3);
+    EXPECT_EQ(ScoreTable[9].Blocks, 15);
+
+    TableLevel = 2;
+    LoadScoreTable();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"scoresb", "scoresc"}));
+}
+
+TEST_F(Store, ResetRewritesOnlyItsOwnLevel) {
+    WriteFile("scoresa", DistinctFile());
+    WriteFile("scoresb", DistinctFile());
+    WriteFile("scoresc", DistinctFile());
+    TableLevel = 1;
+    LoadScoreTable();
+    ResetScoreTable();
+    EXPECT_EQ(ReadFile("scoresa"), DistinctFile());
+    EXPECT_EQ(ReadFile("scoresc"), DistinctFile());
+    // "Пусто" is written over the loaded names; what followed their zero bytes stays.
+    Bytes expected = DefaultFile();
+    const Bytes loaded = DistinctFile();
+    for (int i = 0; i < 10; ++i)
+        for (int k = 6; k < 20; ++k) expected[32 * i + k] = loaded[32 * i + k];
+    EXPECT_EQ(ReadFile("scoresb"), expected);
+}
+
+TEST_F(Store, AFileIsTakenAsStoredAndWrittenBackByteForByte) {
+    // Ascending points, negative numbers, and junk after every zero byte: nothing is sorted or checked.
+    Bytes file;
+    for (int i = 0; i < 10; ++i) {
+        std::string name = "\xC8\xE2\xE0\xED";  // "Иван"
+        name += '\0';
+        name += std::string(15, static_cast<char>(0xA0 + i));
+        const Bytes r = Record(name, -50 + 10 * i, INT32_MIN + i, INT32_MAX - i);
+        file.insert(file.end(), r.begin(), r.end());
+    }
+    WriteFile("scoresb", file);
+    LoadScoreTable();
+    EXPECT_EQ(ScoreTable[0].Points, -50);
+    EXPECT_EQ(ScoreTable[9].Points, 40);
+    EXPECT_EQ(ScoreTable[3].Lines, INT32_MIN + 3);
+    EXPECT_EQ(DecodeName(ScoreTable[4]), "Иван");
+    fs::remove("scoresb");
+    ASSERT_TRUE(SaveScoreTable());
+    EXPECT_EQ(ReadFile("scoresb"), file);
+}
+
+TEST_F(Store, ShortAndLongFilesFillOnlyWholeRecords) {
+    struct Case {
+        std::size_t size;
+        int wholeRecords;
+    };
+    for (const Case c : {Case{0, 0}, Case{31, 0}, Case{100, 3}, Case{319, 9}, Case{320, 10}, Case{400, 10}}) {
+        SCOPED_TRACE(c.size);
+        // The table still holds another level's rows, with junk after their names.
+        DecodeTable(DistinctFile().data(), FileBytes);
+        Bytes file = DistinctFile();
+        for (int i = 0; i < 10; ++i) Put(file, 32 * i + 20, 5000 + i);
+        file.resize(c.size, 0x55);
+        WriteFile("scoresb", file);
+
+        LoadScoreTable();
+        const Bytes before = DistinctFile();
+        for (int i = 0; i < 10; ++i) {
+            if (i < c.wholeRecords) {
+                EXPECT_EQ(ScoreTable[i].Points, 5000 + i);
+            } else {
+                // The default entry of its rank, never the other level's row.
+                EXPECT_EQ(DecodeName(ScoreTable[i]), "Пусто");
+                EXPECT_EQ(ScoreTable[i].Points, 120 - 10 * i);
+                EXPECT_EQ(ScoreTable[i].Blocks, 60 - 5 * i);
+                EXPECT_EQ(std::memcmp(ScoreTable[i].Name + 6, before.data() + 32 * i + 6, 14), 0);
+            }
+        }
+        // Loading never rewrites the file; the next save does.
+        EXPECT_EQ(ReadFile("scoresb"), file);
+        ASSERT_TRUE(SaveScoreTable());
+        EXPECT_EQ(ReadFile("scoresb").size(), 320u);
+    }
+}
+
+TEST_F(Store, ANameWithoutAZeroByteIsReadAsItsTwentyBytes) {
+    Bytes file = DefaultFile();
+    std::memcpy(file.data() + 32 * 2, "ABCDEFGHIJKLMNOPQRST", 20);
+    WriteFile("scoresb", file);
+    LoadScoreTable();
+    EXPECT_EQ(DecodeName(ScoreTable[2]), "ABCDEFGHIJKLMNOPQRST");
+    // Moving it down copies exactly its twenty bytes, and Points stays Points.
+    InsertRecord(0, "x", 500, 1, 2);
+    EXPECT_EQ(std::memcmp(ScoreTable[3].Name, "ABCDEFGHIJKLMNOPQRST", 20), 0);
+    EXPECT_EQ(ScoreTable[3].Points, 100);
+}
+
+TEST_F(Store, TailBytesAfterShortNamesSurviveALoadAnInsertAndASave) {
+    Bytes file = DefaultFile();
+    const Bytes row0 = Record(std::string("LongerName\0zz", 13), 200, 20, 100);
+    const Bytes row1 = Record(std::string("Ab\0QRSTUVWXYZ1234567", 20), 150, 15, 75);
+    std::copy(row0.begin(), row0.end(), file.begin());
+    std::copy(row1.begin(), row1.end(), file.begin() + 32);
+    WriteFile("scoresb", file);
+    LoadScoreTable();
+    ASSERT_EQ(RankOf(160), 1);
+    InsertRecord(1, "Z", 160, 16, 80);
+    ASSERT_TRUE(SaveScoreTable());
+
+    Bytes expected = file;
+    // Row 1 gets "Z" and its zero byte over "Ab"; the rest of its field stays.
+    expected[32 + 0] = 'Z';
+    expected[32 + 1] = 0;
+    Put(expected, 32 + 20, 160);
+    Put(expected, 32 + 24, 16);
+    Put(expected, 32 + 28, 80);
+    // Row 2 gets "Ab" and its zero byte over "Пусто"; the rest of its field stays.
+    const Bytes row2 = Record(std::string("Ab\0\xF2\xEE\0", 6), 150, 15, 75);
+    std::copy(row2.begin(), row2.begin() + 32, expected.begin() + 64);
+    // Rows 3 to 9 take the rows above them; each old "Пусто" is replaced by an identical one.
+    for (int i = 3; i < 10; ++i) {
+        Put(expected, 32 * i + 20, 120 - 10 * (i - 1));
+        Put(expected, 32 * i + 24, 12 - (i - 1));
+        Put(expected, 32 * i + 28, 60 - 5 * (i - 1));
+    }
+    EXPECT_EQ(ReadFile("scoresb"), expected);
+}
+
+TEST_F(Store, ReadOnlyOrVanishedFolderGivesTheDefaultsAndNothingElse) {
+    // A vanished folder: nothing can be read or made.
+    const fs::path gone = fs::path(folder) / "gone";
+    fs::create_directory(gone);
+    fs::current_path(gone);
+    fs::remove(gone);
+    DecodeTable(DistinctFile().data(), FileBytes);
+    LoadScoreTable();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(ScoreTable[i].Points, 120 - 10 * i);
+    EXPECT_FALSE(SaveScoreTable());
+    fs::current_path(folder);
+
+    // A read-only folder, as an ordinary user.
+    chmod(folder.c_str(), 0555);
+    EXPECT_TRUE(InChild(
+        [&] {
+            DecodeTable(DistinctFile().data(), FileBytes);
+            LoadScoreTable();
+            return ScoreTable[0].Points == 120 && ScoreTable[9].Points == 30 && !SaveScoreTable() &&
+                   !fs::exists("scoresb");
+        },
+        true));
+}
+
+TEST_F(Store, AnUnreadableFileIsNeverOverwrittenWithTheDefaults) {
+    WriteFile("scoresb", DistinctFile());
+    chmod("scoresb", 0200);
+    EXPECT_TRUE(InChild(
+        [&] {
+            LoadScoreTable();
+            return ScoreTable[0].Points == 120;
+        },
+        true));
+    chmod("scoresb", 0600);
+    EXPECT_EQ(ReadFile("scoresb"), DistinctFile());
+}
+
+TEST_F(Store, AWritableFileInAReadOnlyFolderIsStillSaved) {
+    WriteFile("scoresb", DistinctFile());
+    chmod("scoresb", 0666);
+    chmod(folder.c_str(), 0555);
+    EXPECT_TRUE(InChild(
+        [&] {
+            LoadScoreTable();
+            InsertRecord(0, "new", 9999, 1, 1);
+            return SaveScoreTable();
+        },
+        true));
+    const Bytes saved = ReadFile("scoresb");
+    ASSERT_EQ(saved.size(), 320u);
+    EXPECT_EQ(std::memcmp(saved.data(), "new", 4), 0);
+}
+
+TEST_F(Store, ASaveThatFailsMidwayLeavesTheOldFileWhole) {
+    WriteFile("scoresb", DistinctFile());
+    // The file size limit stops the new file after 100 bytes.
+    EXPECT_TRUE(InChild(
+        [&] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{100, 100};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            ResetScoreTable();
+            return !SaveScoreTable();
+        },
+        false));
+    EXPECT_EQ(ReadFile("scoresb"), DistinctFile());
+    EXPECT_EQ(Files(), std::vector<std::string>{"scoresb"});
+}
+
+TEST_F(Store, AKilledSaveLeavesEitherTheOldOrTheNewTable) {
+    WriteFile("scoresb", DefaultFile());
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const Bytes distinct = DistinctFile();
+            for (int i = 0;; ++i) {
+                if (i % 2 == 0) {
+                    std::memset(ScoreTable, 0, sizeof ScoreTable);
+                    ResetScoreTable();
+                } else {
+                    DecodeTable(distinct.data(), FileBytes);
+                    SaveScoreTable();
+                }
+            }
+        }
+        usleep(std::uniform_int_distribution<int>(0, 3000)(random));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const Bytes now = ReadFile("scoresb");
+        ASSERT_TRUE(now == DefaultFile() || now == DistinctFile()) << "round " << round << ", " << now.size() << " bytes";
+    }
+    // Temporary files of killed saves are never read as a table.
+    LoadScoreTable();
+    EXPECT_TRUE(ScoreTable[0].Points == 120 || ScoreTable[0].Points == 1000);
+}
+
+TEST_F(Store, ARecordFileThatIsNotARegularFileDoesNotHang) {
+    ASSERT_EQ(mkfifo("scoresb", 0666), 0);
+    LoadScoreTable();
+    EXPECT_EQ(ScoreTable[0].Points, 120);
+}
+
+TEST_F(Store, ResultsRankBelowEqualPoints) {
+    LoadScoreTable();
+    struct Case {
+        std::int32_t points;
+        int rank;
+    };
+    for (const Case c : {Case{31, 9}, Case{30, -1}, Case{-5, -1}, Case{120, 1}, Case{121, 0}, Case{111, 1}, Case{110, 2}})
+        EXPECT_EQ(RankOf(c.points), c.rank) << c.points;
+}
+
+TEST_F(Store, InsertingMovesTheRowsBelowDownAndDropsTheLast) {
+    LoadScoreTable();
+    InsertRecord(1, "\xC8\xE2\xE0\xED", 120, 9, 44);
+    EXPECT_EQ(ScoreTable[0].Points, 120);
+    EXPECT_EQ(DecodeName(ScoreTable[0]), "Пусто");
+    EXPECT_EQ(DecodeName(ScoreTable[1]), "Иван");
+    EXPECT_EQ(ScoreTable[1].Lines, 9);
+    EXPECT_EQ(ScoreTable[2].Points, 110);
+    EXPECT_EQ(ScoreTable[9].Points, 40);
+
+    InsertRecord(0, "best", 900, 60, 300);
+    EXPECT_EQ(DecodeName(ScoreTable[0]), "best");
+    EXPECT_EQ(ScoreTable[1].Points, 120);
+    EXPECT_EQ(DecodeName(ScoreTable[2]), "Иван");
+    EXPECT_EQ(ScoreTable[9].Points, 50);
+
+    InsertRecord(9, "", 41, 0, 0);
+    EXPECT_EQ(DecodeName(ScoreTable[9]), "");
+    EXPECT_EQ(ScoreTable[8].Points, 60);
+}
+
+TEST(Names, TypedTextIsStoredInTheCodePage) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case c : {
+             Case{"", ""},
+             Case{"Иван", "\xC8\xE2\xE0\xED"},
+             Case{"Ёж №1 «Ї» €", "\xA8\xE6 \xB9\x31 \xAB\xAF\xBB \x88"},
+             Case{"Łukasz", "?ukasz"},           // no Ł in the code page
+             Case{"日本", "??"},                  // one '?' per character, not per byte
+             Case{"a\xF0\x9F\x99\x82z", "a?z"},  // a character outside the basic plane
+             Case{"\xFF\xC3x", "??x"},           // broken UTF-8: one '?' per byte
+             Case{"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqr"},
+             Case{"ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ", "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"},
+         })
+        EXPECT_EQ(EncodeName(c.typed), c.stored) << c.typed;
+}
+
+TEST(Names, EveryByteDecodesAsTheCodePageSaysAndUndefinedShowsAsReplacement) {
+    QStringDecoder reference("windows-1251");
+    ASSERT_TRUE(reference.isValid());
+    for (int byte = 1; byte < 256; ++byte) {
+        ScoreRecord record{};
+        record.Name[0] = static_cast<char>(byte);
+        const QString ours = QString::fromStdString(DecodeName(record));
+        const QString expected = byte == 0x98 ? QString(QChar(0xFFFD)) : reference.decode(QByteArray(1, static_cast<char>(byte)));
+        EXPECT_EQ(ours, expected) << "byte " << byte;
+        // What decodes stores back as the same byte.
+        if (byte != 0x98) {
+            EXPECT_EQ(EncodeName(ours.toStdString()), std::string(1, static_cast<char>(byte))) << byte;
+        }
+    }
+}
+
+}  // namespace
