@@ -1,0 +1,121 @@
+// modal.cpp: dialog frame, held keys, message box width.
+#include "platform/modal.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
+#include <QSpacerItem>
+#include <QTimer>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Room a title bar gives its icon, its buttons and its margins, beside the caption.
+constexpr int TitleBarAllowance = 120;
+
+// Sees every key event of the application while its window is shown, and drops the repeats of a
+// key held since before the window opened.
+class HeldKeyFilter : public QObject {
+public:
+    explicit HeldKeyFilter(QWidget* window) : QObject(window), window_(window) {}
+    ~HeldKeyFilter() override { Stop(); }
+
+    void Start() {
+        fresh_.clear();
+        qApp->installEventFilter(this);
+    }
+    void Stop() {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+
+protected:
+    // A key whose first press this window saw is the player's answer; the repeats of a key held
+    // since before are not, whichever widget inside the window has the focus.
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (!widget || widget->window() != window_) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) {
+            if (key->type() == QEvent::KeyPress) fresh_.insert(key->key());
+            return false;
+        }
+        return !fresh_.contains(key->key());
+    }
+
+private:
+    QWidget* window_;
+    QSet<int> fresh_;  // keys pressed since the window was shown
+};
+
+// Follows one window's showing, hiding and minimising.
+class ModalGuard : public QObject {
+public:
+    explicit ModalGuard(QWidget* window) : QObject(window), window_(window), keys_(new HeldKeyFilter(window)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) return false;
+        switch (event->type()) {
+        case QEvent::Show: keys_->Start(); break;
+        case QEvent::Hide: keys_->Stop(); break;
+        case QEvent::WindowStateChange:
+            if (window_->isMinimized() && QApplication::activeModalWidget() == window_) {
+                QTimer::singleShot(0, window_, [window = window_] {
+                    window->showNormal();
+                    window->raise();
+                    window->activateWindow();
+                });
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    HeldKeyFilter* keys_;
+};
+
+}  // namespace
+
+void SetDialogFrame(QWidget* window) {
+    const bool onTop = window->windowFlags() & Qt::WindowStaysOnTopHint;
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    if (onTop) flags |= Qt::WindowStaysOnTopHint;
+    window->setWindowFlags(flags);
+}
+
+void IgnoreKeysHeldOnOpen(QWidget* window) {
+    if (!window->findChild<ModalGuard*>(QString(), Qt::FindDirectChildrenOnly)) new ModalGuard(window);
+}
+
+void PrepareModalWindow(QWidget* window) {
+    SetDialogFrame(window);
+    IgnoreKeysHeldOnOpen(window);
+}
+
+void FitMessageBoxWidth(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont captionFont = box.font();
+    captionFont.setBold(true);
+    const int caption = QFontMetrics(captionFont).horizontalAdvance(box.windowTitle()) + TitleBarAllowance;
+    const QMargins margins = grid->contentsMargins();
+    const int inner = std::max(MessageBoxMinimumWidth, caption) - margins.left() - margins.right();
+    // A message box sizes itself to its text; a spacer across the whole grid sets the least width.
+    grid->addItem(new QSpacerItem(inner, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+}  // namespace platform
