@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -15,6 +16,11 @@
 namespace platform {
 
 namespace {
+
+const char* const ModalGuardName = "ModalGuard";
+
+// Milliseconds between a release and a press that make them one repeat rather than two strokes.
+constexpr quint64 RepeatSlack = 1;
 
 // Room a title bar gives its icon, its buttons and its margins, beside the caption.
 constexpr int TitleBarAllowance = 120;
@@ -28,6 +34,7 @@ public:
 
     void Start() {
         fresh_.clear();
+        released_.clear();
         qApp->installEventFilter(this);
     }
     void Stop() {
@@ -42,22 +49,33 @@ protected:
         auto* widget = qobject_cast<QWidget*>(receiver);
         if (!widget || widget->window() != window_) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) {
-            if (key->type() == QEvent::KeyPress) fresh_.insert(key->key());
-            return false;
+        if (key->type() == QEvent::KeyRelease) {
+            if (!key->isAutoRepeat()) released_[key->key()] = key->timestamp();
+            return key->isAutoRepeat() && !fresh_.contains(key->key());
         }
-        return !fresh_.contains(key->key());
+        if (key->isAutoRepeat() || RepeatUnmarked(*key)) return !fresh_.contains(key->key());
+        fresh_.insert(key->key());
+        return false;
     }
 
 private:
+    // X sends a repeat as a release and a press at the same moment. Qt marks the pair only when it
+    // sees both at once; a busy program reads them apart and gets an unmarked release and press.
+    bool RepeatUnmarked(const QKeyEvent& press) const {
+        const auto released = released_.constFind(press.key());
+        return released != released_.constEnd() && press.timestamp() - released.value() <= RepeatSlack;
+    }
+
     QWidget* window_;
-    QSet<int> fresh_;  // keys pressed since the window was shown
+    QSet<int> fresh_;               // keys pressed since the window was shown
+    QHash<int, quint64> released_;  // when each key was last let go
 };
 
 // Follows one window's showing, hiding and minimising.
 class ModalGuard : public QObject {
 public:
     explicit ModalGuard(QWidget* window) : QObject(window), window_(window), keys_(new HeldKeyFilter(window)) {
+        setObjectName(QLatin1String(ModalGuardName));
         window->installEventFilter(this);
     }
 
@@ -97,7 +115,8 @@ void SetDialogFrame(QWidget* window) {
 }
 
 void IgnoreKeysHeldOnOpen(QWidget* window) {
-    if (!window->findChild<ModalGuard*>(QString(), Qt::FindDirectChildrenOnly)) new ModalGuard(window);
+    // Found by name: these classes carry no meta-object of their own to be found by.
+    if (!window->findChild<QObject*>(QLatin1String(ModalGuardName), Qt::FindDirectChildrenOnly)) new ModalGuard(window);
 }
 
 void PrepareModalWindow(QWidget* window) {
