@@ -37,8 +37,7 @@ QtMessageHandler previousHandler = nullptr;
 QString platformAsked;  // the -platform argument, if any
 
 QString DisplayTried() {
-    const QString platform =
-        platformAsked.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformAsked;
+    const QString platform = platformAsked.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformAsked;
     const QString x = qEnvironmentVariable("DISPLAY");
     const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) &&

@@ -76,15 +76,18 @@ void PlaceBeside(QWidget* window, QWidget* owner) {
     QRect placed;
     if (room >= HelpNarrowest) {
         const int width = std::min(HelpWidth, room);
-        const int x = right >= left ? ownerFrame.right() + 1 + HelpGap : ownerFrame.left() - HelpGap - width - chrome.width();
+        const int x =
+            right >= left ? ownerFrame.right() + 1 + HelpGap : ownerFrame.left() - HelpGap - width - chrome.width();
         placed = QRect(x, ownerFrame.top(), width + chrome.width(), height + chrome.height());
     } else {
         const int width = std::min(HelpWidth, available.width() - chrome.width());
         placed = QRect(QPoint(), QSize(width + chrome.width(), height + chrome.height()));
         placed.moveCenter(ownerFrame.center());
     }
-    placed.moveTop(std::clamp(placed.top(), available.top(), available.bottom() + 1 - placed.height()));
-    placed.moveLeft(std::clamp(placed.left(), available.left(), available.right() + 1 - placed.width()));
+    placed.moveTop(
+        std::clamp(placed.top(), available.top(), std::max(available.top(), available.bottom() + 1 - placed.height())));
+    placed.moveLeft(std::clamp(placed.left(), available.left(),
+                               std::max(available.left(), available.right() + 1 - placed.width())));
     window->resize(placed.width() - chrome.width(), placed.height() - chrome.height());
     window->move(placed.topLeft());
 }
@@ -94,6 +97,20 @@ QString DocumentFor(const QString& helpFile) {
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = QStringLiteral(":/help/%1.html").arg(QFileInfo(name).completeBaseName().toLower());
     return QFile::exists(path) ? path : QString();
+}
+
+// Once shown, the frame may be other than guessed: move the window back whole onto the screen.
+void KeepOnScreen(QWidget* window, QWidget* owner) {
+    QScreen* screen = owner && owner->screen() ? owner->screen() : window->screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    if (available.contains(frame)) return;
+    frame.moveLeft(
+        std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() + 1 - frame.width())));
+    frame.moveTop(
+        std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() + 1 - frame.height())));
+    window->move(frame.topLeft());
 }
 
 }  // namespace
@@ -113,8 +130,10 @@ bool RequestHelp(const QString& helpFile, QWidget* owner, unsigned command, unsi
     QTextBrowser* window = keeper ? keeper->window.data() : nullptr;
     if (!window) {
         window = new QTextBrowser;
-        if (keeper) keeper->window = window;
-        else window->setAttribute(Qt::WA_DeleteOnClose);
+        if (keeper)
+            keeper->window = window;
+        else
+            window->setAttribute(Qt::WA_DeleteOnClose);
         window->setObjectName(QLatin1String(HelpWindowName));
         window->setWindowFlags(Qt::Window);
         window->setOpenExternalLinks(false);
@@ -126,8 +145,10 @@ bool RequestHelp(const QString& helpFile, QWidget* owner, unsigned command, unsi
         }
         if (keeper) window->installEventFilter(keeper);
     }
-    if (!window->isVisible()) PlaceBeside(window, owner);
+    const bool place = !window->isVisible();
+    if (place) PlaceBeside(window, owner);
     window->show();
+    if (place) KeepOnScreen(window, owner);
     window->raise();
     window->activateWindow();
     // After show, so the page is laid out at the window's width and the anchor lands at the top.

@@ -87,7 +87,10 @@ protected:
         case QEvent::Hide: keys_->Stop(); break;
         case QEvent::WindowStateChange:
             if (window_->isMinimized() && QApplication::activeModalWidget() == window_) {
+                // The state may be reported more than once; only a window still minimised and
+                // still modal comes back.
                 QTimer::singleShot(0, window_, [window = window_] {
+                    if (!window->isMinimized() || QApplication::activeModalWidget() != window) return;
                     window->showNormal();
                     window->raise();
                     window->activateWindow();
