@@ -36,7 +36,8 @@ public:
         setObjectName(QLatin1String(HelpKeeperName));
     }
     ~HelpKeeper() override { delete window; }
-    QPointer<QTextBrowser> window;
+    // A plain widget pointer: the filter below still sees the window while it is being destroyed.
+    QPointer<QWidget> window;
 
 protected:
     // Without a window manager nobody gives the focus back when the help window closes.
@@ -127,7 +128,7 @@ bool RequestHelp(const QString& helpFile, QWidget* owner, unsigned command, unsi
 
     HelpKeeper* keeper = KeeperOf(owner);
     if (!keeper && owner) keeper = new HelpKeeper(owner);
-    QTextBrowser* window = keeper ? keeper->window.data() : nullptr;
+    auto* window = keeper ? static_cast<QTextBrowser*>(keeper->window.data()) : nullptr;
     if (!window) {
         window = new QTextBrowser;
         if (keeper)

@@ -296,6 +296,8 @@ private slots:
             return false;  // nothing plays; the cue is dropped and the busy flag released
         });
         QVERIFY(MainForm->IsSound->isChecked());
+        // A cue of an earlier test may still be playing on a loaded machine; it would drop this one.
+        QTRY_VERIFY_WITH_TIMEOUT(!sound::SoundBusy, 10000);
         PlayCue(MainForm, 3);
         QCOMPARE(started, 1);
         MainForm->IsSound->trigger();
