@@ -1,8 +1,18 @@
 // main.cpp: the program entry.
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/startup.h"
 #include "platform/application.h"
+#include "ui/sound/cues.h"
 
 int main(int argc, char** argv) {
     platform::Application application(argc, argv);
-    return app::RunMorvanta(application);
+    const int code = app::RunMorvanta(application);
+    // A cue worker stuck in the audio driver: the libraries' teardown at exit would run under it.
+    if (sound::WorkerLeftInAudio()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

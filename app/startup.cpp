@@ -7,6 +7,7 @@
 #include "app/about.h"
 #include "game/host.h"
 #include "platform/application.h"
+#include "platform/bitmap.h"
 #include "records/dialog.h"
 #include "records/scores.h"
 #include "ui/host.h"
@@ -20,11 +21,10 @@ namespace {
 
 const char* const HelpFileName = "D:\\Morvanta\\MORVANTA.HLP";
 
+// The 32 x 32 image of MAINICON, read by hand: Qt's icon reader is a plugin, and each further
+// size is decoded and sent to the X server at every start. Launchers use the installed icons.
 QIcon ProgramIcon() {
-    QIcon icon(QStringLiteral(":/icons/MAINICON.ico"));
-    for (int side : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/morvanta-%1.png").arg(side), QSize(side, side));
-    return icon;
+    return QIcon(QPixmap::fromImage(platform::ReadIconImage(QStringLiteral(":/icons/MAINICON.ico"), 32)));
 }
 
 }  // namespace

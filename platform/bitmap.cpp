@@ -1,29 +1,121 @@
-// bitmap.cpp: looking up image resources by name.
+// bitmap.cpp: looking up image resources by name, and reading them without an image plugin.
 #include "platform/bitmap.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QResource>
 
 #include "platform/error.h"
 
 namespace platform {
 
 namespace {
+
 const QString ImageFolder = QStringLiteral(":/images");
+
+quint32 Le32(const uchar* p) { return p[0] | p[1] << 8 | p[2] << 16 | quint32(p[3]) << 24; }
+quint16 Le16(const uchar* p) { return quint16(p[0] | p[1] << 8); }
+
+// A device-independent bitmap: a BITMAPINFOHEADER, its colour table and its rows, uncompressed.
+// In an icon the height counts the transparency mask as well, which follows the colour rows.
+QImage DecodeDib(const uchar* dib, qsizetype size, bool iconMask) {
+    if (size < 40 || Le32(dib) < 40) return {};
+    const qint32 width = static_cast<qint32>(Le32(dib + 4));
+    qint32 height = static_cast<qint32>(Le32(dib + 8));
+    const int bits = Le16(dib + 14);
+    const quint32 compression = Le32(dib + 16);
+    const bool topDown = height < 0;
+    if (topDown) height = -height;
+    if (iconMask) height /= 2;
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || compression != 0) return {};
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return {};
+
+    const qsizetype headerSize = Le32(dib);
+    qsizetype colours = bits <= 8 ? Le32(dib + 32) : 0;
+    if (bits <= 8 && (colours == 0 || colours > (1 << bits))) colours = 1 << bits;
+    const uchar* table = dib + headerSize;
+    const qsizetype stride = (qsizetype(width) * bits + 31) / 32 * 4;
+    const qsizetype maskStride = (qsizetype(width) + 31) / 32 * 4;
+    const uchar* pixels = table + 4 * colours;
+    const qsizetype needed = headerSize + 4 * colours + stride * height + (iconMask ? maskStride * height : 0);
+    if (size < needed) return {};
+
+    QRgb palette[256];
+    for (qsizetype i = 0; i < colours; ++i) palette[i] = qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
+    QImage image(width, height, iconMask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    const uchar* mask = pixels + stride * height;
+    for (qint32 y = 0; y < height; ++y) {
+        const qint32 fileRow = topDown ? y : height - 1 - y;
+        const uchar* from = pixels + stride * fileRow;
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (qint32 x = 0; x < width; ++x) {
+            switch (bits) {
+            case 24: to[x] = qRgb(from[3 * x + 2], from[3 * x + 1], from[3 * x]); break;
+            case 32: to[x] = qRgb(from[4 * x + 2], from[4 * x + 1], from[4 * x]); break;
+            case 8: to[x] = palette[from[x] % colours]; break;
+            case 4: to[x] = palette[((x & 1) ? from[x / 2] & 15 : from[x / 2] >> 4) % colours]; break;
+            default: to[x] = palette[((from[x / 8] >> (7 - x % 8)) & 1) % colours]; break;
+            }
+            if (iconMask && (mask[maskStride * fileRow + x / 8] >> (7 - x % 8)) & 1) to[x] = 0;
+        }
+    }
+    return image;
 }
 
+// The resource's bytes without a copy when they are stored uncompressed, as ours are.
+QByteArray ResourceBytes(const QString& path) {
+    const QResource resource(path);
+    if (!resource.isValid()) return {};
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
+    return resource.uncompressedData();
+}
+
+}  // namespace
+
 QString FindImageResource(const QString& name) {
+    // Ours are stored under their names in capitals: found without listing the folder.
+    const QString usual = ImageFolder + QLatin1Char('/') + name.toUpper() + QStringLiteral(".bmp");
+    if (QResource(usual).isValid()) return usual;
     const QFileInfoList files = QDir(ImageFolder).entryInfoList(QDir::Files);
     for (const QFileInfo& file : files)
         if (file.completeBaseName().compare(name, Qt::CaseInsensitive) == 0) return file.filePath();
     return {};
 }
 
+QImage DecodeBitmapFile(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (bytes.size() < 14 + 40 || data[0] != 'B' || data[1] != 'M') return {};
+    return DecodeDib(data + 14, bytes.size() - 14, false);
+}
+
+QImage ReadIconImage(const QString& path, int side) {
+    const QByteArray bytes = ResourceBytes(path);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (bytes.size() < 6 || Le16(data) != 0 || Le16(data + 2) != 1) return {};
+    const int count = Le16(data + 4);
+    for (int i = 0; i < count && 6 + 16 * (i + 1) <= bytes.size(); ++i) {
+        const uchar* entry = data + 6 + 16 * i;
+        const int width = entry[0] ? entry[0] : 256;
+        const int height = entry[1] ? entry[1] : 256;
+        const quint32 length = Le32(entry + 8);
+        const quint32 offset = Le32(entry + 12);
+        if (width != side || height != side || offset > quint32(bytes.size()) || length > bytes.size() - offset)
+            continue;
+        const QImage image = DecodeDib(data + offset, length, true);
+        if (image.size() == QSize(side, side)) return image;
+    }
+    return {};
+}
+
 void Bitmap::LoadFromResourceName(const QString& name) {
     const QString path = FindImageResource(name);
-    QImage loaded;
-    if (path.isEmpty() || !loaded.load(path))
-        throw Error(QStringLiteral("Ресурс %1 не найден").arg(name));
+    const QByteArray bytes = path.isEmpty() ? QByteArray() : ResourceBytes(path);
+    QImage loaded = DecodeBitmapFile(bytes);
+    // Any other kind of file still loads, through Qt's readers.
+    if (loaded.isNull() && !bytes.isEmpty()) loaded.loadFromData(bytes);
+    if (loaded.isNull()) throw Error(QStringLiteral("Ресурс %1 не найден").arg(name));
     image_ = loaded.convertToFormat(QImage::Format_RGB32);
 }
 

@@ -24,4 +24,12 @@ private:
 // empty when there is none.
 QString FindImageResource(const QString& name);
 
+// An uncompressed Windows bitmap file (1, 4, 8, 24 or 32 bits per pixel) as Format_RGB32;
+// a null image for any other file. Reading it is a copy of its pixels, with no image plugin.
+QImage DecodeBitmapFile(const QByteArray& bytes);
+
+// The side x side image of an icon file in the resources, its mask as transparency;
+// a null image when the file holds none of that size in a form DecodeBitmapFile knows.
+QImage ReadIconImage(const QString& path, int side);
+
 }  // namespace platform

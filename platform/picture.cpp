@@ -3,6 +3,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <cmath>
 #include <cstring>
 
@@ -10,29 +11,49 @@
 
 namespace platform {
 
+// Both images are Format_RGB32; bits() and constBits() are taken once per drawing, as each
+// call checks whether the image must be detached first.
 void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
     QImage& target = owner_.bitmap_;
     const QRect area = QRect(x, y, bitmap.Width(), bitmap.Height()) & target.rect();
     if (area.isEmpty()) return;
     const QImage& source = bitmap.Image();
-    for (int row = area.top(); row <= area.bottom(); ++row) {
-        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(row - y)) + (area.left() - x);
-        auto* to = reinterpret_cast<QRgb*>(target.scanLine(row)) + area.left();
+    const uchar* from = source.constBits() + (area.top() - y) * source.bytesPerLine() + (area.left() - x) * sizeof(QRgb);
+    uchar* to = target.bits() + area.top() * target.bytesPerLine() + area.left() * sizeof(QRgb);
+    for (int row = 0; row < area.height(); ++row) {
         std::memcpy(to, from, sizeof(QRgb) * area.width());
+        from += source.bytesPerLine();
+        to += target.bytesPerLine();
     }
-    owner_.Changed(area);
+    Changed(area);
 }
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
     QImage& target = owner_.bitmap_;
     const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & target.rect();
     if (area.isEmpty()) return;
-    for (int row = area.top(); row <= area.bottom(); ++row) {
-        auto* to = reinterpret_cast<QRgb*>(target.scanLine(row)) + area.left();
+    uchar* line = target.bits() + area.top() * target.bytesPerLine() + area.left() * sizeof(QRgb);
+    for (int row = 0; row < area.height(); ++row, line += target.bytesPerLine()) {
+        auto* to = reinterpret_cast<QRgb*>(line);
         std::fill(to, to + area.width(), brush_);
     }
-    owner_.Changed(area);
+    Changed(area);
 }
+
+void Canvas::Changed(const QRect& area) {
+    if (batches_ > 0)
+        gathered_ |= area;
+    else
+        owner_.Changed(area);
+}
+
+void Canvas::EndBatch() {
+    if (--batches_ > 0 || gathered_.isEmpty()) return;
+    owner_.Changed(gathered_);
+    gathered_ = QRect();
+}
+
+CanvasBatch::~CanvasBatch() { canvas_.EndBatch(); }
 
 PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -42,6 +63,10 @@ PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
 
 void PictureControl::setPicture(const QPixmap& picture) {
     bitmap_ = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    // Qt keeps every pixmap loaded from a file in its cache and runs a timer to drop it 30 s
+    // later: a second copy of each window's picture, and a wake-up of the idle game. Ours is the
+    // bitmap; the cache holds nothing else at start.
+    QPixmapCache::clear();
     deviceCopyStale_ = true;
     setFixedSize(bitmap_.size());
     update();

@@ -13,7 +13,8 @@ class Bitmap;
 class PictureControl;
 
 // Every change lands in the control's bitmap at once and asks the control to show the changed
-// rectangle; nothing is kept anywhere else.
+// rectangle; nothing is kept anywhere else. Inside a CanvasBatch the rectangles are gathered and
+// the control is asked once, for the rectangle around them all.
 class Canvas {
 public:
     explicit Canvas(PictureControl& owner) : owner_(owner) {}
@@ -27,8 +28,26 @@ public:
     void FillRect(int left, int top, int right, int bottom);
 
 private:
+    friend class CanvasBatch;
+    void Changed(const QRect& area);
+    void EndBatch();
+
     PictureControl& owner_;
     QRgb brush_ = qRgb(255, 255, 255);
+    int batches_ = 0;
+    QRect gathered_;
+};
+
+// Gathers the changes made to a canvas while it lives; batches may nest.
+class CanvasBatch {
+public:
+    explicit CanvasBatch(Canvas& canvas) : canvas_(canvas) { ++canvas_.batches_; }
+    ~CanvasBatch();
+    CanvasBatch(const CanvasBatch&) = delete;
+    CanvasBatch& operator=(const CanvasBatch&) = delete;
+
+private:
+    Canvas& canvas_;
 };
 
 class PictureControl : public QWidget {

@@ -16,6 +16,7 @@ namespace {
 platform::Canvas& CanvasOf(TMainForm* form) { return form->Image->GetCanvas(); }
 
 void PaintShape(TMainForm* form, game::CellColour colour) {
+    const platform::CanvasBatch batch(CanvasOf(form));
     const game::CurrentPieceState& piece = game::CurrentPiece;
     for (int i = 0; i < piece.width; ++i)
         for (int j = 0; j < piece.height; ++j)
@@ -26,6 +27,7 @@ void PaintShape(TMainForm* form, game::CellColour colour) {
 void PaintCounter(TMainForm* form, int value, int top) {
     char text[16];
     std::snprintf(text, sizeof text, "%06ld", static_cast<long>(value));
+    const platform::CanvasBatch batch(CanvasOf(form));
     // From one million on only the six leading digits fit.
     for (int k = 0; k < 6; ++k) PaintDigit(form, SideLeft + CellSide * k, top, text[k] - '0');
 }
@@ -65,7 +67,10 @@ void PaintDigit(TMainForm* form, int px, int py, int digit) {
     CanvasOf(form).Draw(px, py, *DigitImages[digit]);
 }
 
+// Each request below asks the window once for the rectangle around all its squares.
+
 void PaintWell(TMainForm* form) {
+    const platform::CanvasBatch batch(CanvasOf(form));
     for (int i = 0; i < game::WellColumns; ++i)
         for (int j = 0; j < game::WellRows; ++j)
             PaintCell(form, WellLeft + CellSide * i, WellTop + CellSide * j, game::Well[i][j]);
@@ -77,6 +82,7 @@ void PaintPiece(TMainForm* form) { PaintShape(form, game::CurrentPiece.colour); 
 void ErasePiece(TMainForm* form) { PaintShape(form, 0); }
 
 void PaintPreview(TMainForm* form) {
+    const platform::CanvasBatch batch(CanvasOf(form));
     const game::NextPieceState& next = game::NextPiece;
     for (int i = 0; i < game::FrameSize; ++i)
         for (int j = 0; j < game::FrameSize; ++j)

@@ -4,13 +4,22 @@
 // nothing stays open between cues, a device that appears later (a sound server started after the
 // game) is found at the next cue, and closing a small buffer takes tens of milliseconds, not half a
 // second. SDL reads SDL_AUDIODRIVER itself, so a user's choice of driver is kept.
+//
+// SDL is opened with dlopen at the first cue, on the worker: linking it would load its sound
+// servers and codecs (about thirty libraries) into every start of the game, cue or no cue.
 #include "platform/sound/wave_player.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -20,19 +29,87 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// No lock: plays and ShutdownAudio never overlap, whichever thread makes them.
+// Larger files are not cues; the limit keeps a mistaken file from filling the memory.
+constexpr off_t kLargestWaveBytes = 16 * 1024 * 1024;
+
+// The SDL functions we use, looked up once. No lock: plays and ShutdownAudio never overlap,
+// whichever thread makes them, and the library is never unloaded once found.
+struct Sdl {
+    decltype(&SDL_SetHint) SetHint;
+    decltype(&SDL_InitSubSystem) InitSubSystem;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem;
+    decltype(&SDL_RWFromConstMem) RWFromConstMem;
+    decltype(&SDL_LoadWAV_RW) LoadWAV_RW;
+    decltype(&SDL_FreeWAV) FreeWAV;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
+    decltype(&SDL_TLSCleanup) TLSCleanup;
+};
+
+const Sdl* sdl = nullptr;
 bool audioStarted = false;
 
 std::atomic<Clock::rep> firstSamplesTicks{0};
 
+template <typename F>
+bool Find(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const Sdl* LoadSdl() {
+    if (sdl) return sdl;
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static Sdl found;
+    if (Find(library, "SDL_SetHint", found.SetHint) && Find(library, "SDL_InitSubSystem", found.InitSubSystem) &&
+        Find(library, "SDL_QuitSubSystem", found.QuitSubSystem) &&
+        Find(library, "SDL_RWFromConstMem", found.RWFromConstMem) && Find(library, "SDL_LoadWAV_RW", found.LoadWAV_RW) &&
+        Find(library, "SDL_FreeWAV", found.FreeWAV) && Find(library, "SDL_OpenAudioDevice", found.OpenAudioDevice) &&
+        Find(library, "SDL_PauseAudioDevice", found.PauseAudioDevice) &&
+        Find(library, "SDL_CloseAudioDevice", found.CloseAudioDevice) && Find(library, "SDL_TLSCleanup", found.TLSCleanup))
+        sdl = &found;
+    else
+        dlclose(library);
+    return sdl;
+}
+
 bool StartAudio() {
     if (audioStarted) return true;
     // Without this SDL installs its own SIGINT/SIGTERM handlers and the game no longer ends on them.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Morvanta");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Morvanta");
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audioStarted = true;
     return true;
+}
+
+void StopAudio() {
+    if (!audioStarted) return;
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
+    audioStarted = false;
+}
+
+// The whole file, or nothing. Only a regular file is read, opened without waiting, so that a
+// FIFO or a device named like a cue cannot hold the worker.
+std::unique_ptr<Uint8[]> ReadCueFile(const char* path, std::size_t& size) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<Uint8[]> bytes;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= kLargestWaveBytes) {
+        bytes.reset(new Uint8[static_cast<std::size_t>(info.st_size)]);
+        size = 0;
+        while (size < static_cast<std::size_t>(info.st_size)) {
+            const ssize_t n = read(fd, bytes.get() + size, static_cast<std::size_t>(info.st_size) - size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            size += static_cast<std::size_t>(n);
+        }
+    }
+    close(fd);
+    return bytes;
 }
 
 // About 12 ms of sound per device buffer, a power of two as SDL prefers.
@@ -79,7 +156,9 @@ struct Wave {
     SDL_AudioSpec spec{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    ~Wave() { SDL_FreeWAV(data); }
+    ~Wave() {
+        if (data) sdl->FreeWAV(data);
+    }
 };
 
 Clock::duration FramesTime(Uint32 frames, int rate) {
@@ -88,22 +167,29 @@ Clock::duration FramesTime(Uint32 frames, int rate) {
 
 // SDL frees its per-thread data (the error text among it) only on threads it started itself.
 struct ThreadDataRelease {
-    ~ThreadDataRelease() { SDL_TLSCleanup(); }
+    ~ThreadDataRelease() {
+        if (sdl) sdl->TLSCleanup();
+    }
 };
 
 }  // namespace
 
-bool PlayWaveFile(const char* path, const std::atomic<bool>& cutOff) {
+PlayResult PlayWaveFile(const char* path, const std::atomic<bool>& cutOff) {
+    std::size_t size = 0;
+    const std::unique_ptr<Uint8[]> bytes = ReadCueFile(path, size);
+    if (!bytes) return PlayResult::BadFile;
+
+    if (!LoadSdl()) return PlayResult::NoAudio;
     const ThreadDataRelease release;
-    if (!StartAudio()) return false;
-
     Wave wave;
-    if (!SDL_LoadWAV(path, &wave.spec, &wave.data, &wave.length)) return false;
+    if (!sdl->LoadWAV_RW(sdl->RWFromConstMem(bytes.get(), static_cast<int>(size)), 1, &wave.spec, &wave.data, &wave.length))
+        return PlayResult::BadFile;
     const Uint32 frameBytes = SDL_AUDIO_BITSIZE(wave.spec.format) / 8 * wave.spec.channels;
-    if (frameBytes == 0 || wave.spec.freq <= 0) return false;
+    if (frameBytes == 0 || wave.spec.freq <= 0) return PlayResult::BadFile;
     wave.length -= wave.length % frameBytes;
-    if (wave.length == 0) return true;
+    if (wave.length == 0) return PlayResult::Played;
 
+    if (!StartAudio()) return PlayResult::NoAudio;
     Playback playback;
     playback.data = wave.data;
     playback.length = wave.length;
@@ -114,10 +200,14 @@ bool PlayWaveFile(const char* path, const std::atomic<bool>& cutOff) {
     wanted.userdata = &playback;
     SDL_AudioSpec got{};
     // No allowed changes: SDL converts to whatever the hardware takes, and the callback keeps the file's format.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
-    if (device == 0) return false;
+    const SDL_AudioDeviceID device = sdl->OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    if (device == 0) {
+        // Start the subsystem afresh next time, so that a sound server started later is found.
+        StopAudio();
+        return PlayResult::NoAudio;
+    }
     playback.silence = got.silence;
-    SDL_PauseAudioDevice(device, 0);
+    sdl->PauseAudioDevice(device, 0);
 
     // A device that stops asking for samples must not hold the cue slot forever.
     const auto deadline = Clock::now() + FramesTime(wave.length / frameBytes, wave.spec.freq) + std::chrono::seconds(2);
@@ -136,15 +226,11 @@ bool PlayWaveFile(const char* path, const std::atomic<bool>& cutOff) {
         std::this_thread::sleep_for(3 * FramesTime(got.samples, got.freq) + std::chrono::milliseconds(10));
     }
     // Stops the audio thread, so nothing reads playback or the wave after this.
-    SDL_CloseAudioDevice(device);
-    return finished;
+    sdl->CloseAudioDevice(device);
+    return finished ? PlayResult::Played : PlayResult::Stopped;
 }
 
-void ShutdownAudio() {
-    if (!audioStarted) return;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioStarted = false;
-}
+void ShutdownAudio() { StopAudio(); }
 
 Clock::time_point LastFirstSamplesTime() {
     return Clock::time_point(Clock::duration(firstSamplesTicks.load(std::memory_order_relaxed)));

@@ -13,11 +13,18 @@ namespace platform {
 // could measure, hence about three times the deepest use; untouched stack pages cost nothing.
 inline constexpr std::size_t kAudioStackBytes = 128 * 1024;
 
+enum class PlayResult {
+    Played,   // to its end
+    Stopped,  // cut off, or the device stopped asking for samples
+    BadFile,  // missing, not a regular file, larger than 16 MiB, or not a wave we can play
+    NoAudio,  // the audio library or a device could not be opened
+};
+
 // Plays the wave file at path (relative to the working folder) and returns once its last sample
 // has had time to leave the device, or soon after cutOff turns true. The file is read afresh.
-// False, silently, when the file cannot be read or no audio device opens.
+// Reports nothing itself. The first call loads the audio library.
 // Calls must not overlap, nor overlap ShutdownAudio: the caller runs one playback at a time.
-bool PlayWaveFile(const char* path, const std::atomic<bool>& cutOff);
+PlayResult PlayWaveFile(const char* path, const std::atomic<bool>& cutOff);
 
 // Closes the audio subsystem; the next PlayWaveFile opens it again. Not during a playback.
 void ShutdownAudio();

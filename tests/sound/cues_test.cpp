@@ -1,7 +1,12 @@
 // cues_test.cpp: accepting, dropping and playing cues through the disk audio driver.
 #include "ui/sound/cues.h"
 
+#include "platform/sound/thread_start.h"
 #include "tests/sound/sound_fixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -125,20 +130,90 @@ TEST_F(Cues, MissingOrBrokenFilesAreSilentAndHarmless) {
     EXPECT_TRUE(PlayedExactly(good));
 }
 
-TEST_F(Cues, NoAudioDeviceIsSilentAndHarmless) {
-    WriteWaveOfSeconds("2.wav", 1, 0.1);
-    sound::ShutdownSound();
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    sound::RequestCue(true, 2);
-    const bool idle = WaitUntilIdle(2s);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    ASSERT_TRUE(idle);
-    EXPECT_FALSE(fs::exists(kPlayedFile));
+// A clock the tests move by hand, for the pause after a failed open.
+std::atomic<Clock::rep> fakeTicks{Clock::now().time_since_epoch().count()};
+Clock::time_point FakeNow() { return Clock::time_point(Clock::duration(fakeTicks.load())); }
+void Advance(Clock::duration by) { fakeTicks.fetch_add(by.count()); }
 
-    const auto samples = WriteWaveOfSeconds("2.wav", 2, 0.1);
-    sound::RequestCue(true, 2);
+std::atomic<int> workersStarted{0};
+bool CountingStart(void (*body)(void*), void* arg, std::size_t stackBytes) {
+    ++workersStarted;
+    return platform::StartDetachedThread(body, arg, stackBytes);
+}
+
+// Guards the terminal of a player without a sound server: after a failed open the cues rest for a
+// minute, without a worker and so without the driver's complaints, and then try once more.
+TEST_F(Cues, AfterAFailedOpenCuesRestForAMinute) {
+    const struct {
+        const char* what;
+        const char* driver;
+        const char* output;  // where the disk driver writes
+    } cases[] = {
+        {"no audio driver", "no-such-driver", kPlayedFile},
+        {"the device does not open", "disk", "no-such-folder/played.raw"},
+    };
+    const auto realClock = sound::ReplaceClock(FakeNow);
+    const auto realStart = sound::ReplaceThreadStart(CountingStart);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWaveOfSeconds("2.wav", 1, 0.1);
+        sound::ShutdownSound();  // the driver is chosen when the library starts
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        setenv("SDL_DISKAUDIOFILE", c.output, 1);
+        sound::RequestCue(true, 2);
+        EXPECT_TRUE(WaitUntilIdle(2s));
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", kPlayedFile, 1);
+        EXPECT_FALSE(fs::exists(kPlayedFile));
+
+        workersStarted = 0;
+        Advance(59s);
+        sound::RequestCue(true, 2);
+        EXPECT_FALSE(sound::SoundBusy.load());
+        EXPECT_EQ(workersStarted.load(), 0) << "a cue tried the audio again within the minute";
+
+        Advance(1s);
+        const auto samples = WriteWaveOfSeconds("2.wav", 2, 0.1);
+        sound::RequestCue(true, 2);
+        ASSERT_TRUE(WaitUntilIdle());
+        EXPECT_EQ(workersStarted.load(), 1);
+        EXPECT_TRUE(PlayedExactly(samples));
+        fs::remove(kPlayedFile);
+    }
+    sound::ReplaceThreadStart(realStart);
+    sound::ReplaceClock(realClock);
+}
+
+// Guards the cue slot: a cue name that is a FIFO, a folder or a huge file must neither hold the
+// worker (every later cue would be dropped) nor be played.
+TEST_F(Cues, CueFilesThatAreNotPlainWavesReleaseTheWorkerAtOnce) {
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    const int writer = open("fifo", O_RDWR);  // a writer that never writes: a read would wait for ever
+    ASSERT_GE(writer, 0);
+    fs::create_directory("folder");
+    {
+        // A valid header in front of 17 MiB of samples, most of it a hole in the file.
+        std::string header("RIFF\xff\xff\x0f\x01WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00"
+                           "\x80\x3e\x00\x00\x02\x00\x10\x00" "data\xd0\xff\x0f\x01", 44);
+        WriteBytes("huge", header);
+        fs::resize_file("huge", 17 * 1024 * 1024);
+    }
+    for (const char* target : {"fifo", "folder", "huge"}) {
+        SCOPED_TRACE(target);
+        fs::remove("4.wav");
+        fs::create_symlink(target, "4.wav");
+        const auto asked = Clock::now();
+        sound::RequestCue(true, 4);
+        EXPECT_TRUE(WaitUntilIdle(2s));
+        EXPECT_LT(Clock::now() - asked, 1s);
+        EXPECT_FALSE(fs::exists(kPlayedFile));
+    }
+    close(writer);
+    fs::remove("4.wav");
+    const auto good = WriteWaveOfSeconds("4.wav", 5, 0.1);
+    sound::RequestCue(true, 4);
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_TRUE(PlayedExactly(samples));
+    EXPECT_TRUE(PlayedExactly(good));
 }
 
 TEST_F(Cues, FailedThreadStartReleasesSoundBusy) {
@@ -202,6 +277,37 @@ TEST_F(Cues, ShutdownCutsOffAPlayingCueAndSoundWorksAfterwards) {
 
     const auto samples = WriteWaveOfSeconds("5.wav", 2, 0.1);
     sound::RequestCue(true, 5);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(PlayedExactly(samples));
+}
+
+// Guards the end of the program: a worker stuck inside the audio library (here the disk driver
+// opening a FIFO nobody reads) outlives the shutdown's wait. The library must stay as it is under
+// it, so that the worker can still finish, and the program learns that it must skip the teardown.
+TEST_F(Cues, ShutdownLeavesAStuckWorkerItsAudioLibrary) {
+    ASSERT_EQ(mkfifo("device.fifo", 0600), 0);
+    WriteWaveOfSeconds("3.wav", 1, 0.2);
+    setenv("SDL_DISKAUDIOFILE", "device.fifo", 1);
+    sound::RequestCue(true, 3);
+    std::this_thread::sleep_for(200ms);
+    const auto start = Clock::now();
+    EXPECT_FALSE(sound::ShutdownSound());
+    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_TRUE(sound::WorkerLeftInAudio());
+
+    // Let the driver's open go through; the cut-off ends the playback and the device is closed.
+    const int reader = open("device.fifo", O_RDONLY);
+    ASSERT_GE(reader, 0);
+    char buffer[4096];
+    while (read(reader, buffer, sizeof buffer) > 0) {
+    }
+    close(reader);
+    setenv("SDL_DISKAUDIOFILE", kPlayedFile, 1);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_FALSE(sound::WorkerLeftInAudio());
+
+    const auto samples = WriteWaveOfSeconds("3.wav", 2, 0.1);
+    sound::RequestCue(true, 3);
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_TRUE(PlayedExactly(samples));
 }

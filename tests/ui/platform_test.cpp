@@ -1,6 +1,9 @@
 // platform_test.cpp: the window layer: the error guard, the order of windows, message boxes,
 // bitmaps by name and the key table.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -233,6 +236,44 @@ private slots:
         } catch (const platform::Error& error) {
             QCOMPARE(QString::fromUtf8(error.what()), QString("Ресурс block9 не найден"));
         }
+    }
+
+    // Guards the reader that replaced Qt's at start: every bitmap of the program reads pixel for
+    // pixel as Qt's own reader has it, and a cut or odd file reads as nothing, not as garbage.
+    void bitmapsReadAsQtReadsThem() {
+        const QStringList names = QDir(":/images").entryList(QDir::Files);
+        QVERIFY(names.size() >= 19);
+        for (const QString& name : names) {
+            QFile file(":/images/" + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const QImage ours = platform::DecodeBitmapFile(bytes);
+            const QImage qts = QImage::fromData(bytes, "bmp").convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(!ours.isNull(), qPrintable(name));
+            QVERIFY2(ours == qts, qPrintable(name));
+
+            for (qsizetype cut : {qsizetype(0), qsizetype(14), qsizetype(54), bytes.size() - 1})
+                QVERIFY2(platform::DecodeBitmapFile(bytes.left(cut)).isNull(), qPrintable(name));
+        }
+        QFile block(":/images/BLOCK0.bmp");
+        QVERIFY(block.open(QIODevice::ReadOnly));
+        QByteArray compressed = block.readAll();
+        compressed[14 + 16] = 1;  // run-length encoded: not ours to read
+        QVERIFY(platform::DecodeBitmapFile(compressed).isNull());
+    }
+
+    void programIconIsTheSixteenColourImageOfMainicon() {
+        const QImage ours = platform::ReadIconImage(":/icons/MAINICON.ico", 32);
+        QCOMPARE(ours.size(), QSize(32, 32));
+        QImageReader reader(":/icons/MAINICON.ico", "ico");
+        QImage qts;
+        do {
+            const QImage image = reader.read();
+            if (image.size() == QSize(32, 32)) qts = image;
+        } while (qts.isNull() && reader.jumpToNextImage());
+        QVERIFY2(!qts.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(ours, qts.convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(platform::ReadIconImage(":/icons/MAINICON.ico", 20).isNull());
     }
 
     void keysBecomeVirtualKeyCodes_data() {

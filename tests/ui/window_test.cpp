@@ -297,6 +297,8 @@ private slots:
     void soundItemTogglesItsTickAndGatesCues() {
         static int started;
         started = 0;
+        // The cue of an earlier test may still hold the slot for a moment.
+        QTRY_VERIFY(!sound::SoundBusy.load());
         const auto previous = sound::ReplaceThreadStart([](void (*)(void*), void*, std::size_t) {
             ++started;
             return false;  // nothing plays; the cue is dropped and the busy flag released
