@@ -34,6 +34,7 @@ protected:
 
 // Installed once at start-up (tests install their own); the rules call nothing else outside.
 void InstallHost(Host& host);
+// The installed host; a debug build stops with a message when none is installed.
 Host& CurrentHost();
 
 }  // namespace game
