@@ -116,7 +116,7 @@ TScoresForm::TScoresForm() {
 }
 
 void TScoresForm::FormShow(QObject*) {
-    game::CurrentHost().PlayCue(4);
+    game::CurrentHost().PlayCue(game::CueRecordsShown);
     records::LoadScoreTable();
     records::FillRecordsWindow();
 }

@@ -300,15 +300,15 @@ private slots:
             return false;  // nothing plays; the cue is dropped and the busy flag released
         });
         QVERIFY(MainForm->IsSound->isChecked());
-        PlayCue(MainForm, 3);
+        PlayCue(MainForm, game::CuePieceSettled);
         QCOMPARE(started, 1);
         MainForm->IsSound->trigger();
         QVERIFY(!MainForm->IsSound->isChecked());
-        PlayCue(MainForm, 3);
+        PlayCue(MainForm, game::CuePieceSettled);
         QCOMPARE(started, 1);
         MainForm->IsSound->trigger();
         QVERIFY(MainForm->IsSound->isChecked());
-        PlayCue(MainForm, 3);
+        PlayCue(MainForm, game::CuePieceSettled);
         QCOMPARE(started, 2);
         sound::ReplaceThreadStart(previous);
     }
