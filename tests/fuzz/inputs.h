@@ -1,8 +1,8 @@
 // inputs.h: the committed inputs of a fuzz target, for the ordinary tests to replay.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

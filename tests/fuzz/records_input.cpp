@@ -85,8 +85,8 @@ bool ValidUtf8(std::string_view text) {
 
 // "Пусто" and the numbers of rank's default entry.
 bool IsDefaultEntry(const ScoreRecord& record, int rank) {
-    return NameOf(record) == "\xCF\xF3\xF1\xF2\xEE" && record.Points == 120 - 10 * rank &&
-           record.Lines == 12 - rank && record.Blocks == 60 - 5 * rank;
+    return NameOf(record) == "\xCF\xF3\xF1\xF2\xEE" && record.Points == 120 - 10 * rank && record.Lines == 12 - rank &&
+           record.Blocks == 60 - 5 * rank;
 }
 
 // What the records window shows of each name is its text decoded: valid UTF-8 that encodes back to
@@ -136,14 +136,16 @@ const char* CheckInsert(std::string_view typed, std::int32_t points, std::int32_
     std::memcpy(before, ScoreTable, sizeof before);
     InsertRecord(rank, stored, points, lines, blocks);
     for (int i = 0; i < rank; ++i)
-        if (std::memcmp(&before[i], &ScoreTable[i], sizeof before[i]) != 0) return "an insertion changed a row above it";
+        if (std::memcmp(&before[i], &ScoreTable[i], sizeof before[i]) != 0)
+            return "an insertion changed a row above it";
     const ScoreRecord& entry = ScoreTable[rank];
     if (NameOf(entry) != stored || entry.Points != points || entry.Lines != lines || entry.Blocks != blocks)
         return "the inserted row is not the result";
     for (int i = rank + 1; i < TableSize; ++i) {
         const ScoreRecord& from = before[i - 1];
         const ScoreRecord& to = ScoreTable[i];
-        if (NameOf(to) != NameOf(from) || to.Points != from.Points || to.Lines != from.Lines || to.Blocks != from.Blocks)
+        if (NameOf(to) != NameOf(from) || to.Points != from.Points || to.Lines != from.Lines ||
+            to.Blocks != from.Blocks)
             return "a row below the insertion did not move down by one";
     }
 

@@ -26,7 +26,9 @@ private:
 };
 
 bool Inside(int x, int y) { return x >= 0 && x < WellColumns && y >= 0 && y < WellRows; }
-bool BoxSizeValid(int width, int height) { return width >= 1 && width <= FrameSize && height >= 1 && height <= FrameSize; }
+bool BoxSizeValid(int width, int height) {
+    return width >= 1 && width <= FrameSize && height >= 1 && height <= FrameSize;
+}
 
 // The window as the rules' requests left it, and what else the rules asked during one command.
 class ScreenHost final : public Host {
@@ -294,8 +296,7 @@ const char* CheckKey(std::uint16_t key, const Snapshot& before, ScreenHost& host
         if (host.recordAsks != 1) return "a game ended without asking the records once";
         if (!host.entered) expected[cues++] = CueGameOver;
         if (host.notices != (host.entered ? 0 : 1)) return "the game-over notice is wrong for the records' answer";
-        if (std::memcmp(&before.next, &NextPiece, sizeof before.next) != 0)
-            return "a game ended with a new next piece";
+        if (std::memcmp(&before.next, &NextPiece, sizeof before.next) != 0) return "a game ended with a new next piece";
         if (PieceStandsFree(CurrentPiece.x, 0)) return "a game ended while the new piece fitted";
     }
     if (!PromotedFrom(before.next)) return "the new current piece is not the next piece at its spawn position";
@@ -314,7 +315,8 @@ const char* CheckNewGame(const Snapshot& before, const ScreenHost& host, bool di
     }
     if (difficulty && (host.ticks != 1 || host.ticked != d)) return "a difficulty was not ticked";
     if (!difficulty && host.ticks != 0) return "a new game changed a tick";
-    if (GameState.PieceSize != (difficulty ? PieceSizeOf(d) : before.pieceSize)) return "a new game has the wrong PieceSize";
+    if (GameState.PieceSize != (difficulty ? PieceSizeOf(d) : before.pieceSize))
+        return "a new game has the wrong PieceSize";
     if (!GameState.Running || GameState.Points || GameState.Lines || GameState.Blocks)
         return "a new game did not start with zero counters";
     if (CurrentPiece.y != 0 || CurrentPiece.x != SpawnColumn(CurrentPiece.width))
