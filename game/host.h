@@ -13,7 +13,8 @@ enum SoundCue : int {
     CueGameOver = 5,
 };
 
-// Texts are UTF-8. Every call happens on the UI thread, from inside a rules operation.
+// Texts are UTF-8. Every call happens on the UI thread, from inside a rules operation; the records
+// windows ask for their cues here too, so that every cue takes the same way.
 class Host {
 public:
     // Repaint requests: afterwards the window shows the named part of the state as it is now.
