@@ -4,14 +4,15 @@
 #include <QKeyEvent>
 
 #include "platform/application.h"
+#include "platform/modal.h"
 
 TAboutForm* AboutForm = nullptr;
 
 TAboutForm::TAboutForm() {
     setupUi(this);
     connect(OkLabel, &platform::Label::clicked, this, [this] { OkLabelClick(OkLabel); });
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    platform::PrepareModalWindow(this);
     setFixedSize(size());
     platform::Application::CentreOnScreen(this);
 }

@@ -7,8 +7,13 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/help.h"
+#include "platform/modal.h"
 
 namespace platform {
 
@@ -17,16 +22,72 @@ namespace {
 Application* theApplication = nullptr;
 
 // Screens scaled by 1.5 get 2: the board's pixels must map to whole squares of device pixels.
-int& PrepareHighDpi(int& argc) {
+void PrepareHighDpi() {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
+// While the window platform starts, Qt's messages are held back: when it cannot start, the player
+// reads one plain sentence instead of Qt's advice to reinstall, and the program ends with 1.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage>* heldMessages = nullptr;
+QtMessageHandler previousHandler = nullptr;
+QString platformAsked;  // the -platform argument, if any
+
+QString DisplayTried() {
+    const QString platform = platformAsked.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformAsked;
+    const QString x = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) &&
+        !platform.startsWith(QLatin1String("wayland")))
+        return QStringLiteral("the window platform \"%1\" could not start").arg(platform);
+    QStringList tried;
+    if (!x.isEmpty()) tried << QStringLiteral("the X display \"%1\"").arg(x);
+    if (!wayland.isEmpty()) tried << QStringLiteral("the Wayland display \"%1\"").arg(wayland);
+    if (tried.isEmpty()) return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    return tried.join(QLatin1String(" and ")) + QLatin1String(" could not be reached");
+}
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr,
+                     "Morvanta needs a graphical desktop session to open its window: %s.\n"
+                     "Start it from the desktop, or set DISPLAY to a running X server.\n",
+                     qPrintable(DisplayTried()));
+        std::_Exit(1);
+    }
+    heldMessages->push_back({type, context.category ? context.category : "", text});
+}
+
+int& BeforeQt(int& argc, char** argv) {
+    PrepareHighDpi();
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0) platformAsked = QString::fromLocal8Bit(argv[i + 1]);
+    heldMessages = new std::vector<HeldMessage>;
+    previousHandler = qInstallMessageHandler(HoldMessage);
     return argc;
+}
+
+// The platform started: Qt speaks for itself again, starting with what it said meanwhile.
+void ReleaseMessages() {
+    qInstallMessageHandler(previousHandler);
+    for (const HeldMessage& message : *heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+        qt_message_output(message.type, context, message.text);
+    }
+    delete heldMessages;
+    heldMessages = nullptr;
 }
 
 }  // namespace
 
 Application* App() { return theApplication; }
 
-Application::Application(int& argc, char** argv) : QApplication(PrepareHighDpi(argc), argv) {
+Application::Application(int& argc, char** argv) : QApplication(BeforeQt(argc, argv), argv) {
+    ReleaseMessages();
     theApplication = this;
     // Only the main window ends the program, whatever other windows are still open.
     setQuitOnLastWindowClosed(false);
@@ -132,6 +193,8 @@ MessageAnswer Application::MessageBox(const QString& text, MessageButtons button
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
     }
+    PrepareModalWindow(&box);
+    FitMessageBoxWidth(box);
     box.exec();
     if (active) active->activateWindow();
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;

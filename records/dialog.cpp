@@ -7,6 +7,7 @@
 #include "game/host.h"
 #include "game/playfield.h"
 #include "platform/application.h"
+#include "platform/modal.h"
 #include "records/scores.h"
 #include "records/store.h"
 
@@ -15,8 +16,7 @@ TDialogForm* DialogForm = nullptr;
 TDialogForm::TDialogForm() {
     setupUi(this);
     connect(OkLabel, &platform::Label::clicked, this, [this] { OkLabelClick(OkLabel); });
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    platform::PrepareModalWindow(this);
     setFixedSize(size());
     // The outer position, as the window was designed; Qt keeps it, or wherever it was moved, for
     // every later showing.

@@ -7,6 +7,7 @@
 
 #include "game/host.h"
 #include "platform/application.h"
+#include "platform/modal.h"
 #include "records/store.h"
 
 TScoresForm* ScoresForm = nullptr;
@@ -102,8 +103,8 @@ TScoresForm::TScoresForm() {
     connect(NormalLevel, &platform::Label::clicked, this, [this] { NormalLevelClick(NormalLevel); });
     connect(HardLevel, &platform::Label::clicked, this, [this] { HardLevelClick(HardLevel); });
     connect(Clear, &platform::Label::clicked, this, [this] { ClearClick(Clear); });
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    platform::PrepareModalWindow(this);
     setFixedSize(size());
     for (platform::Label* label : findChildren<platform::Label*>())
         if (label != Level) {

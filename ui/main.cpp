@@ -7,6 +7,7 @@
 
 #include "game/rules.h"
 #include "platform/keys.h"
+#include "platform/menubar.h"
 #include "ui/board.h"
 #include "ui/shell.h"
 #include "ui/sound/cues.h"
@@ -44,6 +45,7 @@ TMainForm::TMainForm() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    platform::ShowMenuBarKeyboardMode(MainMenu);
 
     game::SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     try {

@@ -117,6 +117,33 @@ TEST_F(BoardPicture, LabelsStayInsideTheirBounds)
         EXPECT_GT(ink[i], 40) << "label " << i << " is missing";
 }
 
+// Dark letters on mid-grey stone read poorly on their own: each label's strokes carry a lit edge,
+// near white, below and right of the ink, inside the label's bounds grown by that one pixel.
+TEST_F(BoardPicture, LabelsHaveALitEdgeUnderTheirStrokes)
+{
+    const std::vector<QRect> labels = {QRect(QPoint(282, 14), QPoint(346, 23)), QRect(QPoint(281, 62), QPoint(333, 72)),
+                                       QRect(QPoint(281, 110), QPoint(351, 122)),
+                                       QRect(QPoint(281, 163), QPoint(380, 174))};
+    for (const QRect &label : labels) {
+        SCOPED_TRACE(label.top());
+        int ink = 0;
+        int lit = 0;
+        int litUnderInk = 0;
+        const QRect around = label.adjusted(0, 0, 1, 1);
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const int l = luma(img.pixel(x, y));
+                ink += l < 40;
+                if (l <= 200)
+                    continue;
+                ++lit;
+                litUnderInk += luma(img.pixel(x - 1, y - 1)) < 80;
+            }
+        EXPECT_GT(lit * 4, ink) << "too little lit edge for the ink";
+        EXPECT_GT(litUnderInk * 2, lit) << "the lit edge is not under the strokes";
+    }
+}
+
 // The stone is grey-blue; coloured pixels belong to the emblem, and only inside its area.
 TEST_F(BoardPicture, EmblemStaysInsideItsArea)
 {

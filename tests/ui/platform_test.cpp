@@ -198,6 +198,42 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window));
     }
 
+    // A key held down when a box opens repeats into it; only a fresh press may answer it.
+    void heldKeysDoNotAnswerABox_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");
+        const int ask = int(platform::MessageButtons::YesNo);
+        QTest::newRow("notice, Enter") << int(platform::MessageButtons::Ok) << int(Qt::Key_Return)
+                                       << int(platform::MessageAnswer::Ok);
+        QTest::newRow("question, Enter") << ask << int(Qt::Key_Return) << int(platform::MessageAnswer::Yes);
+        QTest::newRow("question, Space") << ask << int(Qt::Key_Space) << int(platform::MessageAnswer::Yes);
+    }
+    void heldKeysDoNotAnswerABox() {
+        QFETCH(int, buttons);
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        Fragile* window = nullptr;
+        platform::App()->CreateForm(window);
+        window->show();
+        bool stillOpen = false;
+        WhenModal([&](QWidget* box) {
+            QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+            for (int i = 0; i < 5; ++i) {
+                // The platform sends each repeat as a release and a press, both marked.
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(focus, &release);
+                QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(focus, &repeat);
+            }
+            stillOpen = box->isVisible();
+            QTest::keyClick(focus, Qt::Key(key));
+        });
+        const auto got = platform::App()->MessageBox("Текст", platform::MessageButtons(buttons));
+        QVERIFY(stillOpen);
+        QCOMPARE(int(got), answer);
+    }
+
     void bitmapsAreFoundByNameWhateverTheCase() {
         for (const char* name : {"number0", "NUMBER9", "Block8", "block0", "main"}) {
             platform::Bitmap bitmap;

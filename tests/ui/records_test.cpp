@@ -302,7 +302,7 @@ private slots:
                                                    Qt::WindowStaysOnTopHint)));
             QCOMPARE(DialogForm->Edit->text(), QString());
             QCOMPARE(DialogForm->Edit->maxLength(), 18);
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(DialogForm->Edit));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(DialogForm->Edit));
             // Neither Escape nor Enter closes it.
             QTest::keyClick(DialogForm->Edit, Qt::Key_Escape);
             QTest::keyClick(DialogForm->Edit, Qt::Key_Return);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTextBrowser>
 #include <set>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "app/startup.h"
 #include "game/rules.h"
 #include "platform/help.h"
+#include "platform/modal.h"
 #include "tests/ui/ui_support.h"
 #include "ui/board.h"
 #include "ui/host.h"
@@ -300,6 +302,8 @@ private slots:
             return false;  // nothing plays; the cue is dropped and the busy flag released
         });
         QVERIFY(MainForm->IsSound->isChecked());
+        // A cue of an earlier test may still be playing on a loaded machine; it would drop this one.
+        QTRY_VERIFY_WITH_TIMEOUT(!sound::SoundBusy, 10000);
         PlayCue(MainForm, game::CuePieceSettled);
         QCOMPARE(started, 1);
         MainForm->IsSound->trigger();
@@ -425,11 +429,104 @@ private slots:
         QVERIFY(game::GameState.Running);
     }
 
+    // Help must never hide the game for good: a window of its own (a child window would be kept
+    // above the game), beside the game where the screen has room, else centred on it, always whole
+    // on the screen, and Escape or Ctrl+W close it and give the keys back.
+    void helpOpensBesideTheGameAndClosesByKeys_data() {
+        QTest::addColumn<int>("closeKey");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+    void helpOpensBesideTheGameAndClosesByKeys() {
+        QFETCH(int, closeKey);
+        QFETCH(int, modifiers);
+        MainForm->HelpGame->trigger();
+        QWidget* help = platform::HelpWindowOf(MainForm);
+        QVERIFY(help && help->isVisible());
+        QVERIFY(!help->parentWidget());
+        const QRect screen = MainForm->screen()->availableGeometry();
+        const QRect placed = help->frameGeometry();
+        QVERIFY2(screen.contains(placed), qPrintable(QString("help at %1,%2 %3x%4")
+                                                         .arg(placed.x())
+                                                         .arg(placed.y())
+                                                         .arg(placed.width())
+                                                         .arg(placed.height())));
+        const QRect game = MainForm->frameGeometry();
+        if (placed.intersects(game)) QVERIFY(qAbs(placed.center().x() - game.center().x()) <= 1);
+        const int room = std::max(game.left() - screen.left(), screen.right() - game.right());
+        if (room >= 400) QVERIFY(!placed.intersects(game));
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        QTest::keyClick(help, Qt::Key(closeKey), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!help->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(MainForm));
+        QVERIFY(game::GameState.Running);
+    }
+
     void helpForAnUnknownFileIsRefused() {
         QVERIFY(!platform::RequestHelp("C:\\GAMES\\OTHER.HLP", MainForm, platform::HelpContextCommand, 999));
         QVERIFY(!platform::RequestHelp("D:\\Morvanta\\MORVANTA.HLP", MainForm, 2, 999));
         QVERIFY(platform::RequestHelp("d:/morvanta/Morvanta.hlp", MainForm, platform::HelpContextCommand, 999));
         platform::HelpWindowOf(MainForm)->close();
+    }
+
+    // A tap of Alt hands the keys to the menu bar: the first title must show it, and Escape must
+    // give the keys back to the board.
+    void menuBarKeyboardModeShowsAndEscapeGivesTheKeysBack() {
+        auto highlighted = [] {
+            const QImage bar = MainForm->MainMenu->grab().toImage();
+            const QColor highlight = MainForm->MainMenu->palette().color(QPalette::Highlight);
+            int n = 0;
+            for (int y = 0; y < bar.height(); ++y)
+                for (int x = 0; x < bar.width(); ++x) n += QColor(bar.pixel(x, y)) == highlight;
+            return n;
+        };
+        QCOMPARE(highlighted(), 0);
+        QTest::keyClick(MainForm, Qt::Key_Alt);
+        QVERIFY(MainForm->MainMenu->hasFocus());
+        QCOMPARE(MainForm->MainMenu->activeAction(), MainForm->N1->menuAction());
+        QVERIFY(highlighted() > 50);
+        const int x = game::CurrentPiece.x;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(game::CurrentPiece.x, x);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(highlighted(), 0);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : MainForm, Qt::Key_Left);
+        QCOMPARE(game::CurrentPiece.x, x - 1);
+    }
+
+    // The boxes and About offer no minimise or maximise; a box is wide enough for its caption.
+    void modalWindowsAreFramedAsDialogs() {
+        const Qt::WindowFlags noResizeBoxes = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+        QVERIFY(!(AboutForm->windowFlags() & noResizeBoxes));
+        QVERIFY(AboutForm->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(AboutForm->windowFlags() & Qt::WindowStaysOnTopHint);
+        for (const char* text : {"Игра окончена.", "Вы хотите прервать текущую игру?"}) {
+            bool sawIt = false;
+            WhenModal([&](QWidget* box) {
+                sawIt = true;
+                QVERIFY(!(box->windowFlags() & noResizeBoxes));
+                QVERIFY(box->windowFlags() & Qt::WindowCloseButtonHint);
+                QVERIFY2(box->width() >= platform::MessageBoxMinimumWidth, qPrintable(QString::number(box->width())));
+                QFont bold = box->font();
+                bold.setBold(true);
+                QVERIFY(box->width() > QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 100);
+            });
+            MainForm->ShowNotice(QString::fromUtf8(text));
+            QVERIFY(sawIt);
+        }
+    }
+
+    // A window manager that minimises a modal window anyway would leave the game blocked with
+    // nothing to answer: the window comes back.
+    void minimisedModalWindowComesBack() {
+        bool cameBack = false;
+        WhenModal([&](QWidget* modal) {
+            modal->setWindowState(Qt::WindowMinimized);
+            cameBack = QTest::qWaitFor([modal] { return !modal->isMinimized(); }, 1000) && modal->isVisible();
+        });
+        MainForm->AboutGame->trigger();
+        QVERIFY(cameBack);
     }
 
     void aboutOpensModallyAndClosesByLabelOrCloseBox() {

@@ -23,7 +23,10 @@ constexpr int kCell = 20;
 constexpr int kBevel = 4;
 
 const QColor kInk(22, 28, 38);
-const QColor kInkLight(164, 176, 192);
+// The lit lower edge of each engraved stroke: near white and a whole pixel down and right, so the
+// dark letters stand off the blue-grey stone.
+const QColor kInkLight(232, 238, 246);
+constexpr double kInkLightOffset = 1.0;
 
 // Which border side a pixel of a square belongs to; corners are split along the diagonals,
 // the light side winning on the diagonal itself.
@@ -96,7 +99,7 @@ void engravedLabel(QImage &img, const QString &word, const QRect &bounds)
     const double tracking = std::max(0.0, spare / double(std::max<qsizetype>(1, word.size() - 1)));
     QPainterPath path = textPath(Face::SerifBold, word, size, tracking);
     path = fitInto(path, box, true);
-    engrave(img, path, kInk, kInkLight);
+    engrave(img, path, kInk, kInkLight, kInkLightOffset);
 }
 
 // The four pieces of the emblem and the icon, on a 4 x 4 grid; 0 is empty.

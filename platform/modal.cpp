@@ -1,0 +1,143 @@
+// modal.cpp: dialog frame, held keys, message box width.
+#include "platform/modal.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
+#include <QSpacerItem>
+#include <QTimer>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+const char* const ModalGuardName = "ModalGuard";
+
+// Milliseconds between a release and a press that make them one repeat rather than two strokes.
+constexpr quint64 RepeatSlack = 1;
+
+// Room a title bar gives its icon, its buttons and its margins, beside the caption.
+constexpr int TitleBarAllowance = 120;
+
+// Sees every key event of the application while its window is shown, and drops the repeats of a
+// key held since before the window opened.
+class HeldKeyFilter : public QObject {
+public:
+    explicit HeldKeyFilter(QWidget* window) : QObject(window), window_(window) {}
+    ~HeldKeyFilter() override { Stop(); }
+
+    void Start() {
+        fresh_.clear();
+        released_.clear();
+        qApp->installEventFilter(this);
+    }
+    void Stop() {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+
+protected:
+    // A key whose first press this window saw is the player's answer; the repeats of a key held
+    // since before are not, whichever widget inside the window has the focus.
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (!widget || widget->window() != window_) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->type() == QEvent::KeyRelease) {
+            if (!key->isAutoRepeat()) released_[key->key()] = key->timestamp();
+            return key->isAutoRepeat() && !fresh_.contains(key->key());
+        }
+        if (key->isAutoRepeat() || RepeatUnmarked(*key)) return !fresh_.contains(key->key());
+        fresh_.insert(key->key());
+        return false;
+    }
+
+private:
+    // X sends a repeat as a release and a press at the same moment. Qt marks the pair only when it
+    // sees both at once; a busy program reads them apart and gets an unmarked release and press.
+    bool RepeatUnmarked(const QKeyEvent& press) const {
+        const auto released = released_.constFind(press.key());
+        return released != released_.constEnd() && press.timestamp() - released.value() <= RepeatSlack;
+    }
+
+    QWidget* window_;
+    QSet<int> fresh_;               // keys pressed since the window was shown
+    QHash<int, quint64> released_;  // when each key was last let go
+};
+
+// Follows one window's showing, hiding and minimising.
+class ModalGuard : public QObject {
+public:
+    explicit ModalGuard(QWidget* window) : QObject(window), window_(window), keys_(new HeldKeyFilter(window)) {
+        setObjectName(QLatin1String(ModalGuardName));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) return false;
+        switch (event->type()) {
+        case QEvent::Show: keys_->Start(); break;
+        case QEvent::Hide: keys_->Stop(); break;
+        case QEvent::WindowStateChange:
+            if (window_->isMinimized() && QApplication::activeModalWidget() == window_) {
+                // The state may be reported more than once; only a window still minimised and
+                // still modal comes back.
+                QTimer::singleShot(0, window_, [window = window_] {
+                    if (!window->isMinimized() || QApplication::activeModalWidget() != window) return;
+                    window->showNormal();
+                    window->raise();
+                    window->activateWindow();
+                });
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    HeldKeyFilter* keys_;
+};
+
+}  // namespace
+
+void SetDialogFrame(QWidget* window) {
+    const bool onTop = window->windowFlags() & Qt::WindowStaysOnTopHint;
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    if (onTop) flags |= Qt::WindowStaysOnTopHint;
+    window->setWindowFlags(flags);
+}
+
+void IgnoreKeysHeldOnOpen(QWidget* window) {
+    // Found by name: these classes carry no meta-object of their own to be found by.
+    if (!window->findChild<QObject*>(QLatin1String(ModalGuardName), Qt::FindDirectChildrenOnly)) new ModalGuard(window);
+}
+
+void PrepareModalWindow(QWidget* window) {
+    SetDialogFrame(window);
+    IgnoreKeysHeldOnOpen(window);
+}
+
+void FitMessageBoxWidth(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont captionFont = box.font();
+    captionFont.setBold(true);
+    const int caption = QFontMetrics(captionFont).horizontalAdvance(box.windowTitle()) + TitleBarAllowance;
+    const QMargins margins = grid->contentsMargins();
+    const int inner = std::max(MessageBoxMinimumWidth, caption) - margins.left() - margins.right();
+    // A message box sizes itself to its text; a spacer across the whole grid sets the least width.
+    grid->addItem(new QSpacerItem(inner, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+}  // namespace platform

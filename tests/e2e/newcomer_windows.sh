@@ -1,0 +1,225 @@
+#!/bin/sh
+# newcomer_windows.sh PROGRAM [openbox]: what a new player meets on a real X display, on the bare
+# server or under the openbox window manager: the menu bar's keyboard mode shows and Escape gives
+# the keys back; held keys do not answer a box; boxes are wide; modal windows offer no minimise or
+# maximise and do not stay minimised; the main window cannot be maximised; help opens beside the
+# game, whole on the screen, and Escape closes it.
+set -eu
+program=$1
+manager=${2:-}
+
+if [ -z "${MORVANTA_TEST_DISPLAY:-}" ]; then
+  echo "SKIP: MORVANTA_TEST_DISPLAY is not set (scripts/run-tests starts a virtual display for this)"
+  exit 77
+fi
+if [ -n "$manager" ] && ! command -v "$manager" >/dev/null; then
+  echo "SKIP: $manager is not installed"
+  exit 77
+fi
+export DISPLAY="$MORVANTA_TEST_DISPLAY"
+export SDL_AUDIODRIVER=dummy
+export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
+
+work=$(mktemp -d)
+wm=""
+game=""
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+cd "$work"
+
+fail() {
+  echo "FAIL${manager:+ (under $manager)}: $*"
+  exit 1
+}
+
+if [ -n "$manager" ]; then
+  # A configuration of its own, so that nothing of the user's is read.
+  mkdir -p "$work/config"
+  XDG_CONFIG_HOME="$work/config" "$manager" --sm-disable >"$work/wm.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+fi
+
+start_game() {
+  "$program" >"$work/game.log" 2>&1 &
+  game=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$game" --name '^Morvanta$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no main window appeared"
+  sleep 0.3
+  xdotool windowfocus --sync "$window"
+}
+
+stop_game() {
+  kill "$game" 2>/dev/null || true
+  wait "$game" 2>/dev/null || true
+  game=""
+}
+
+grab() { xwd -id "$1" -silent | /usr/bin/convert xwd:- "$2"; }
+
+# The visible windows of the game other than the main window, one id a line.
+others() {
+  xdotool search --onlyvisible --pid "$game" --name '.' 2>/dev/null | grep -v "^$window\$" || true
+}
+
+wait_for_other() {
+  for _ in $(seq 50); do
+    other=$(others | head -n 1)
+    [ -n "$other" ] && return 0
+    sleep 0.1
+  done
+  fail "$1 did not open"
+}
+
+# Pixels of the main window's menu bar (its top 19 rows) in the style's highlight: blue, not grey.
+highlighted_in_bar() {
+  grab "$window" "$work/bar.png"
+  /usr/bin/convert "$work/bar.png" -crop 420x19+0+0 +repage -depth 8 txt:- |
+    awk -F'[(),]+' 'NR > 1 { r = $3; g = $4; b = $5; if (b > r + 60 && b > 150) n++ } END { print n + 0 }'
+}
+
+# One character per well square, as the smoke test reads it.
+well_text() {
+  grab "$window" "$work/well.png"
+  height=$(/usr/bin/convert "$work/well.png" -format '%h' info:)
+  /usr/bin/convert "$work/well.png" -crop "260x400+10+$((height - 410))" +repage -filter point -sample 13x20! -depth 8 txt:- |
+    awk -F'[,: ]+' 'NR > 1 { cell[$1, $2] = ($0 ~ /#000000/) ? "." : "#" }
+      END { for (y = 0; y < 20; y++) { line = ""; for (x = 0; x < 13; x++) line = line cell[x, y]; print line } }'
+}
+
+# --- The menu bar's keyboard mode ---
+start_game
+[ "$(highlighted_in_bar)" -eq 0 ] || fail "a menu title is highlighted before Alt"
+xdotool key alt
+sleep 0.3
+lit=$(highlighted_in_bar)
+cp "$work/bar.png" "$work/bar-alt.png"
+[ "$lit" -gt 100 ] || fail "after a tap of Alt no menu title is highlighted ($lit pixels)"
+# The highlight is on the first title, "Игра", in the left quarter of the bar.
+left=$(/usr/bin/convert "$work/bar-alt.png" -crop 100x19+0+0 +repage -depth 8 txt:- |
+  awk -F'[(),]+' 'NR > 1 { if ($5 > $3 + 60 && $5 > 150) n++ } END { print n + 0 }')
+[ "$left" -eq "$lit" ] || fail "the highlight is not on the first title"
+before=$(well_text)
+xdotool key Left
+sleep 0.2
+[ "$(well_text)" = "$before" ] || fail "in keyboard mode an arrow reached the board"
+xdotool key Escape
+sleep 0.3
+[ "$(highlighted_in_bar)" -eq 0 ] || fail "Escape left a title highlighted"
+xdotool key Left
+sleep 0.3
+[ "$(well_text)" != "$before" ] || fail "after Escape the board does not answer the arrows"
+
+# --- The main window: the window manager reads no maximise ---
+hints=$(xprop -id "$window" _MOTIF_WM_HINTS WM_NORMAL_HINTS)
+functions=$(echo "$hints" | sed -n 's/^_MOTIF_WM_HINTS.* = 0x[0-9a-f]*, \(0x[0-9a-f]*\), \(0x[0-9a-f]*\),.*/\1 \2/p')
+[ -n "$functions" ] || fail "the main window carries no Motif hints"
+set -- $functions
+[ $(($1 & 0x10)) -eq 0 ] && [ $(($2 & 0x40)) -eq 0 ] || fail "the main window offers maximise: $hints"
+[ $(($1 & 0x08)) -ne 0 ] || fail "the main window offers no minimise: $hints"
+minimum=$(echo "$hints" | sed -n 's/.*minimum size: //p')
+maximum=$(echo "$hints" | sed -n 's/.*maximum size: //p')
+[ -n "$minimum" ] && [ "$minimum" = "$maximum" ] || fail "the main window is not of fixed size: $hints"
+if [ -n "$manager" ]; then
+  allowed=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+  case "$allowed" in *MAXIMIZE*) fail "$manager allows maximising the main window: $allowed" ;; esac
+fi
+
+# --- A held key does not answer the question; a fresh press does ---
+xdotool keydown space
+sleep 0.8
+xdotool key ctrl+n
+wait_for_other "the question"
+box=$other
+sleep 1.2
+xdotool keyup space
+sleep 0.3
+others | grep -q "^$box\$" || fail "a held Space answered the question"
+width=$(xwininfo -id "$box" | sed -n 's/.*Width: //p')
+[ "$width" -ge 180 ] || fail "the question box is $width pixels wide"
+hints=$(xprop -id "$box" _MOTIF_WM_HINTS)
+set -- $(echo "$hints" | sed -n 's/.* = 0x[0-9a-f]*, \(0x[0-9a-f]*\), \(0x[0-9a-f]*\),.*/\1 \2/p')
+[ $(($1 & 0x18)) -eq 0 ] && [ $(($2 & 0x60)) -eq 0 ] || fail "the question box offers minimise or maximise: $hints"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Escape
+sleep 0.3
+others | grep -q "^$box\$" && fail "Escape did not answer the question"
+
+# --- A held Enter settles pieces to the end of the game; the notice waits for a fresh press ---
+xdotool windowfocus --sync "$window"
+xdotool keydown Return
+wait_for_other "the game-over notice"
+box=$other
+sleep 1.5
+others | grep -q "^$box\$" || fail "the held Enter dismissed the game-over notice"
+xdotool keyup Return
+sleep 0.3
+others | grep -q "^$box\$" || fail "releasing Enter dismissed the game-over notice"
+width=$(xwininfo -id "$box" | sed -n 's/.*Width: //p')
+[ "$width" -ge 180 ] || fail "the notice is $width pixels wide"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+sleep 0.3
+others | grep -q "^$box\$" && fail "a fresh Enter did not answer the notice"
+
+# --- About: no minimise or maximise; minimised anyway, it comes back ---
+xdotool windowfocus --sync "$window"
+xdotool key alt
+sleep 0.2
+xdotool key Right Right Return
+sleep 0.3
+xdotool key Up Return
+wait_for_other "About"
+about=$other
+hints=$(xprop -id "$about" _MOTIF_WM_HINTS)
+set -- $(echo "$hints" | sed -n 's/.* = 0x[0-9a-f]*, \(0x[0-9a-f]*\), \(0x[0-9a-f]*\),.*/\1 \2/p')
+[ $(($1 & 0x18)) -eq 0 ] && [ $(($2 & 0x60)) -eq 0 ] || fail "About offers minimise or maximise: $hints"
+if [ -n "$manager" ]; then
+  xdotool windowminimize "$about"
+  sleep 1
+  xwininfo -id "$about" | grep -q 'IsViewable' || fail "About stays minimised while it blocks the game"
+fi
+stop_game
+
+# --- Help: beside the game or centred on it, whole on the screen; Escape closes it ---
+start_game
+xdotool key F1
+wait_for_other "help"
+help=$other
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$help" | sed 's/^/HELP_/')"
+eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/MAIN_/')"
+screen=$(xwininfo -root | sed -n 's/.*-geometry \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+set -- $screen
+[ "$HELP_X" -ge 0 ] && [ "$HELP_Y" -ge 0 ] && [ $((HELP_X + HELP_WIDTH)) -le "$1" ] &&
+  [ $((HELP_Y + HELP_HEIGHT)) -le "$2" ] || fail "help is not whole on the screen"
+if [ $((HELP_X + HELP_WIDTH)) -gt "$MAIN_X" ] && [ "$HELP_X" -lt $((MAIN_X + MAIN_WIDTH)) ]; then
+  fail "help covers the game on a screen with room beside it"
+fi
+xprop -id "$help" WM_TRANSIENT_FOR | grep -q 'window id' && fail "help is bound above the game"
+xdotool windowfocus --sync "$help"
+xdotool key Escape
+sleep 0.3
+others | grep -q "^$help\$" && fail "Escape did not close help"
+# The game has the keys again without anyone clicking it.
+before=$(well_text)
+xdotool key Left
+sleep 0.3
+[ "$(well_text)" != "$before" ] || fail "after help closed the board does not answer the arrows"
+stop_game
+
+echo "PASS${manager:+ (under $manager)}: keyboard mode shows, held keys answer nothing, boxes and help are placed and framed as they should be"
