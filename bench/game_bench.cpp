@@ -10,7 +10,7 @@ using namespace game;
 
 namespace {
 
-class BenchHost final : public testing_support::NullHost {};
+class BenchHost final : public rules_testing::NullHost {};
 
 BenchHost host;
 

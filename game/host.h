@@ -1,9 +1,17 @@
 // host.h: the only operations through which the rules reach the world outside them.
 #pragma once
 
+#include "game/newgame.h"
+
 namespace game {
 
-enum class Difficulty { Easy, Normal, Hard };
+// Sound cues, named by the moment they mark; each plays the wave file "<number>.wav".
+enum SoundCue : int {
+    CueRowsRemoved = 2,
+    CuePieceSettled = 3,
+    CueRecordsShown = 4,  // the records window or the name dialog opens
+    CueGameOver = 5,
+};
 
 // Texts are UTF-8. Every call happens on the UI thread, from inside a rules operation; the records
 // windows ask for their cues here too, so that every cue takes the same way.
@@ -25,7 +33,7 @@ public:
     // Afterwards only the menu item of d carries a tick.
     virtual void TickDifficulty(Difficulty d) = 0;
     // Asks for a sound cue; returns at once and may drop it.
-    virtual void PlayCue(int cue) = 0;
+    virtual void PlayCue(SoundCue cue) = 0;
     // At game over: true when the result entered the records table.
     virtual bool TryEnterRecord() = 0;
 
@@ -35,6 +43,7 @@ protected:
 
 // Installed once at start-up (tests install their own); the rules call nothing else outside.
 void InstallHost(Host& host);
+// The installed host; a debug build stops with a message when none is installed.
 Host& CurrentHost();
 
 }  // namespace game

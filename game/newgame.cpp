@@ -2,6 +2,7 @@
 #include "game/newgame.h"
 
 #include "game/generator.h"
+#include "game/host.h"
 #include "game/playfield.h"
 
 namespace game {

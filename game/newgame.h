@@ -1,9 +1,9 @@
 // newgame.h: dealing a new game and changing the difficulty.
 #pragma once
 
-#include "game/host.h"
-
 namespace game {
+
+enum class Difficulty { Easy, Normal, Hard };
 
 inline constexpr const char* AbandonQuestion = "Вы хотите прервать текущую игру?";
 

@@ -3,14 +3,6 @@
 
 namespace game {
 
-// Sound cues the rules ask for.
-enum SoundCue : int {
-    CueRowsRemoved = 2,
-    CuePieceSettled = 3,
-    CueRecords = 4,  // asked by the records windows, not by the rules
-    CueGameOver = 5,
-};
-
 inline constexpr const char* GameOverNotice = "Игра окончена.";
 
 void PlacePiece();

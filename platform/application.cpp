@@ -121,7 +121,7 @@ void Application::CentreOnScreen(QWidget* window) {
 }
 
 void Application::Run() {
-    terminated_ = false;
+    // A Terminate asked before the loop starts (say by a create event) still ends it.
     if (mainForm_) {
         CentreOnScreen(mainForm_);
         mainForm_->show();
@@ -145,6 +145,8 @@ void Application::DestroyForms() {
         if (form.events && form.events->OnDestroy) Guarded(form.events->OnDestroy);
         delete form.window;
     }
+    // With every window gone the program is over; windows made afterwards start a new one.
+    terminated_ = false;
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {

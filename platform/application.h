@@ -43,10 +43,12 @@ public:
 
     QWidget* MainForm() const { return mainForm_; }
 
-    // Shows the main window centred on the screen, then dispatches events until Terminate.
+    // Shows the main window centred on the screen, then dispatches events until Terminate; at
+    // once if Terminate came first.
     void Run();
     // The quit request: the loop ends once the current event is handled.
     void Terminate();
+    // Set by Terminate until DestroyForms.
     bool Terminated() const { return terminated_; }
     // Destroys the windows in the reverse order of their creation, each after its destroy event.
     void DestroyForms();

@@ -20,7 +20,6 @@ public:
     explicit Canvas(PictureControl& owner) : owner_(owner) {}
 
     void SetBrushColour(const QColor& colour) { brush_ = colour.rgb(); }
-    QColor BrushColour() const { return QColor::fromRgb(brush_); }
 
     // Copies the bitmap's pixels with its top-left corner at (x, y).
     void Draw(int x, int y, const Bitmap& bitmap);

@@ -117,7 +117,7 @@ TScoresForm::TScoresForm() {
 }
 
 void TScoresForm::FormShow(QObject*) {
-    game::CurrentHost().PlayCue(4);
+    game::CurrentHost().PlayCue(game::CueRecordsShown);
     records::LoadScoreTable();
     records::FillRecordsWindow();
 }

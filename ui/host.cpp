@@ -23,7 +23,7 @@ public:
     bool AskYesNo(const char* text) override { return MainForm->AskYesNo(QString::fromUtf8(text)); }
     void ShowNotice(const char* text) override { MainForm->ShowNotice(QString::fromUtf8(text)); }
     void TickDifficulty(game::Difficulty d) override { MainForm->TickDifficulty(d); }
-    void PlayCue(int cue) override { ::PlayCue(MainForm, cue); }
+    void PlayCue(game::SoundCue cue) override { ::PlayCue(MainForm, cue); }
     bool TryEnterRecord() override { return Shell().EnterRecord && Shell().EnterRecord(); }
 };
 

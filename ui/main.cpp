@@ -102,4 +102,6 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
     FormKeyDown(this, key, event->modifiers());
 }
 
-void PlayCue(TMainForm* form, int cue) { sound::RequestCue(form->IsSound->isChecked(), cue); }
+void PlayCue(TMainForm* form, game::SoundCue cue) {
+    sound::RequestCue(form->IsSound->isChecked(), static_cast<int>(cue));
+}

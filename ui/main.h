@@ -43,7 +43,7 @@ protected:
 extern TMainForm* MainForm;
 
 // Asks for a sound cue; the tick of form's "Звук" item decides whether it may play.
-void PlayCue(TMainForm* form, int cue);
+void PlayCue(TMainForm* form, game::SoundCue cue);
 
 // Context number of the help page that F1 opens.
 constexpr unsigned long GameHelpContext = 999;

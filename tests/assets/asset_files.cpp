@@ -3,7 +3,7 @@
 
 #include <QFile>
 
-namespace assets {
+namespace asset_testing {
 
 QString resourcePath(const QString &relative) { return QStringLiteral(MORVANTA_RESOURCES_DIR "/") + relative; }
 
@@ -42,4 +42,4 @@ BmpHeader readBmpHeader(const QByteArray &bytes)
 
 int luma(QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000; }
 
-} // namespace assets
+} // namespace asset_testing

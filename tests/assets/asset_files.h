@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace assets {
+namespace asset_testing {
 
 QString resourcePath(const QString &relative);
 QByteArray readResource(const QString &relative);
@@ -29,4 +29,4 @@ uint16_t le16(const QByteArray &bytes, qsizetype at);
 
 int luma(QRgb c); // 0..255, Rec. 601 weights
 
-} // namespace assets
+} // namespace asset_testing

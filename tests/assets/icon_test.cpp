@@ -9,7 +9,7 @@
 
 #include <set>
 
-using namespace assets;
+using namespace asset_testing;
 
 namespace {
 

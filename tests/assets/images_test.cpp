@@ -6,7 +6,7 @@
 #include <array>
 #include <set>
 
-using namespace assets;
+using namespace asset_testing;
 
 namespace {
 

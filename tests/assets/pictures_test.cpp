@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-using namespace assets;
+using namespace asset_testing;
 
 namespace {
 

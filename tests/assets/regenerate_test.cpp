@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace assets;
+using namespace asset_testing;
 
 namespace {
 

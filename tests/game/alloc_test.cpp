@@ -24,7 +24,7 @@ using namespace game;
 
 namespace {
 
-class SilentHost final : public testing_support::NullHost {};
+class SilentHost final : public rules_testing::NullHost {};
 
 }  // namespace
 

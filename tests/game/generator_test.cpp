@@ -8,8 +8,8 @@
 #include "tests/support/recording_host.h"
 
 using namespace game;
-using testing_support::RecordingHost;
-using testing_support::ResetRules;
+using rules_testing::RecordingHost;
+using rules_testing::ResetRules;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "tests/support/recording_host.h"
 
 using namespace game;
-using namespace testing_support;
+using namespace rules_testing;
 using Log = std::vector<std::string>;
 
 namespace {

@@ -12,7 +12,7 @@ using namespace game;
 namespace {
 
 // Counts the games that ended without a record.
-class CountingHost final : public testing_support::NullHost {
+class CountingHost final : public rules_testing::NullHost {
 public:
     void ShowNotice(const char*) override { ++gamesOver; }
     int gamesOver = 0;
@@ -72,7 +72,7 @@ TEST_P(RandomPlay, InvariantsHoldAfterEveryKey) {
             ASSERT_EQ(GameState.Blocks, size * placed);
             ASSERT_EQ(settled, GameState.Blocks - WellColumns * GameState.Lines);
             ASSERT_EQ(GameState.Points, placed + bonus);
-            ASSERT_EQ(testing_support::CountCells(CurrentPiece.shape, CurrentPiece.width, CurrentPiece.height), size);
+            ASSERT_EQ(rules_testing::CountCells(CurrentPiece.shape, CurrentPiece.width, CurrentPiece.height), size);
             if (GameState.Running) {
                 ASSERT_TRUE(PieceFits(CurrentPiece.x, CurrentPiece.y)) << "after key " << n;
             }

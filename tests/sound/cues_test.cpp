@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <thread>
 
-namespace soundtest {
+namespace sound_testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -328,4 +328,4 @@ TEST_P(ShippedCue, PlaysInFull) {
 INSTANTIATE_TEST_SUITE_P(Cues, ShippedCue, testing::Values(2, 3, 4, 5));
 
 }  // namespace
-}  // namespace soundtest
+}  // namespace sound_testing

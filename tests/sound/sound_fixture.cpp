@@ -9,7 +9,7 @@
 #include <iterator>
 #include <thread>
 
-namespace soundtest {
+namespace sound_testing {
 
 namespace fs = std::filesystem;
 
@@ -143,4 +143,4 @@ void SoundTest::TearDown() {
     fs::remove_all(folder_, ignored);
 }
 
-}  // namespace soundtest
+}  // namespace sound_testing

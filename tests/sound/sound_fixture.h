@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace soundtest {
+namespace sound_testing {
 
 // The disk audio driver writes here, relative to the working folder (set in main).
 inline constexpr const char* kPlayedFile = "played.raw";
@@ -55,4 +55,4 @@ private:
     std::filesystem::path folder_;
 };
 
-}  // namespace soundtest
+}  // namespace sound_testing

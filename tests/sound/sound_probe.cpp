@@ -96,7 +96,7 @@ void Latency() {
     for (int i = 0; i < 20; ++i) {
         const auto asked = Clock::now();
         sound::RequestCue(true, 2);
-        soundtest::WaitUntilIdle();
+        sound_testing::WaitUntilIdle();
         const auto first = platform::LastFirstSamplesTime();
         ms.push_back(first > asked ? std::chrono::duration<double, std::milli>(first - asked).count() : -1);
     }
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     std::string folder = (fs::temp_directory_path() / "morvanta-probe-XXXXXX").string();
     if (!mkdtemp(folder.data())) return 1;
     fs::current_path(folder);
-    soundtest::WriteWaveOfSeconds("2.wav", 1, 0.05);
+    sound_testing::WriteWaveOfSeconds("2.wav", 1, 0.05);
     if (mode == "stack") Stack(); else Latency();
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(folder);

@@ -3,7 +3,7 @@
 
 #include "game/host.h"
 
-namespace testing_support {
+namespace rules_testing {
 
 class NullHost : public game::Host {
 public:
@@ -17,11 +17,11 @@ public:
     bool AskYesNo(const char*) override { return true; }
     void ShowNotice(const char*) override {}
     void TickDifficulty(game::Difficulty) override {}
-    void PlayCue(int) override {}
+    void PlayCue(game::SoundCue) override {}
     bool TryEnterRecord() override { return false; }
 
 protected:
     ~NullHost() = default;
 };
 
-}  // namespace testing_support
+}  // namespace rules_testing

@@ -7,7 +7,7 @@
 
 #include "game/rules.h"
 
-namespace testing_support {
+namespace rules_testing {
 
 namespace {
 
@@ -51,7 +51,7 @@ void RecordingHost::ShowNotice(const char* text) { log.push_back(std::string("Sh
 void RecordingHost::TickDifficulty(game::Difficulty d) {
     log.push_back(std::string("TickDifficulty ") + DifficultyName(d));
 }
-void RecordingHost::PlayCue(int cue) { log.push_back("PlayCue " + std::to_string(cue)); }
+void RecordingHost::PlayCue(game::SoundCue cue) { log.push_back("PlayCue " + std::to_string(static_cast<int>(cue))); }
 
 bool RecordingHost::TryEnterRecord() {
     log.push_back(std::string("TryEnterRecord running=") + (game::GameState.Running ? "1" : "0"));
@@ -144,4 +144,4 @@ int CountCells(const int (&shape)[6][6], int width, int height) {
     return n;
 }
 
-}  // namespace testing_support
+}  // namespace rules_testing

@@ -8,7 +8,7 @@
 
 #include "game/host.h"
 
-namespace testing_support {
+namespace rules_testing {
 
 class RecordingHost final : public game::Host {
 public:
@@ -28,7 +28,7 @@ public:
     bool AskYesNo(const char* text) override;
     void ShowNotice(const char* text) override;
     void TickDifficulty(game::Difficulty d) override;
-    void PlayCue(int cue) override;
+    void PlayCue(game::SoundCue cue) override;
     bool TryEnterRecord() override;
 
     // Only the entries whose name (first word) is one of these.
@@ -50,4 +50,4 @@ std::vector<std::string> PieceText();
 // Occupied cells of a shape matrix within its width x height corner.
 int CountCells(const int (&shape)[6][6], int width, int height);
 
-}  // namespace testing_support
+}  // namespace rules_testing

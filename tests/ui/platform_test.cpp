@@ -152,6 +152,21 @@ private slots:
         QVERIFY(watchdog.isActive());
     }
 
+    void aTerminateBeforeTheLoopStillEndsIt() {
+        Fragile* main = nullptr;
+        platform::App()->CreateForm(main);
+        platform::App()->Terminate();
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        watchdog.callOnTimeout(platform::App(), &platform::Application::Terminate);
+        watchdog.start(5000);
+        platform::App()->Run();
+        QVERIFY2(watchdog.isActive(), "the loop ran until the watchdog ended it");
+        // The next program run in this process starts with a loop that runs.
+        platform::App()->DestroyForms();
+        QVERIFY(!platform::App()->Terminated());
+    }
+
     void messageBoxesAnswerWithTheirRussianButtons_data() {
         QTest::addColumn<int>("buttons");
         QTest::addColumn<QString>("click");  // empty: Escape

@@ -1,4 +1,4 @@
-// cues_test.cpp: the four wave files load in SDL, are 16-bit PCM and short, and begin and end in silence.
+// cue_files_test.cpp: the four wave files load in SDL, are 16-bit PCM and short, and begin and end in silence.
 #include "asset_files.h"
 
 #include <SDL.h>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-using namespace assets;
+using namespace asset_testing;
 
 namespace {
 
