@@ -219,10 +219,10 @@ private slots:
     }
 
     void upSpaceAndBothEntersAct() {
-        Press(Qt::Key_Down);
-        Press(Qt::Key_Down);
+        // Low enough that any dealt piece, a straight one of six cells too, has room to turn.
+        for (int i = 0; i < 4; ++i) Press(Qt::Key_Down);
         Press(Qt::Key_Up);
-        QCOMPARE(game::CurrentPiece.y, 1);
+        QCOMPARE(game::CurrentPiece.y, 3);
         const int width = game::CurrentPiece.width;
         const int height = game::CurrentPiece.height;
         Press(Qt::Key_Space);
