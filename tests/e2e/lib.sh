@@ -141,6 +141,13 @@ expect_board() {
   fail "board $1 is not what the rules say (expected <, shown >)"
 }
 
+# expected N: a file with the N-th board (0 before the first step) of "$work/expected.txt", which
+# holds what board_oracle replay printed, 31 lines per board.
+expected() {
+  sed -n "$(($1 * 31 + 1)),$((($1 + 1) * 31))p" "$work/expected.txt" >"$work/expected-$1.txt"
+  echo "$work/expected-$1.txt"
+}
+
 # keys STRING: L R U D S E as Left, Right, Up, Down, Space, Return.
 keys() {
   names=$(printf '%s' "$1" | sed 's/./& /g; s/L/Left/g; s/R/Right/g; s/U/Up/g; s/D/Down/g; s/S/space/g; s/E/Return/g')
@@ -214,4 +221,75 @@ cue_tenths() {
   frame=$(od -An -tu2 -j32 -N2 "$work/game/$1.wav" | tr -d ' ')
   bytes=$(($(wc -c <"$work/game/$1.wav") - 44))
   echo $(((bytes * 10 + rate * frame - 1) / (rate * frame)))
+}
+
+# The visible windows of the game with this title, counted: a message box carries the main
+# window's title too.
+windows_named() {
+  xdotool search --all --onlyvisible --pid "$child" --name "$1" 2>/dev/null | wc -l
+}
+
+# A message box over the main window: Return answers Yes (or OK), Escape answers No.
+wait_box() {
+  for _ in $(seq 100); do
+    [ "$(windows_named '^Morvanta$')" -ge 2 ] && return 0
+    sleep 0.1
+  done
+  fail "no message box appeared ($1)"
+}
+answer_box() {
+  xdotool key "$1"
+  for _ in $(seq 100); do
+    [ "$(windows_named '^Morvanta$')" -eq 1 ] && { focus; return 0; }
+    sleep 0.1
+  done
+  fail "the message box stayed open after $1"
+}
+
+# The ticks of Легко, Средне, Сложно and Звук as 0 or 1, read from the open Настройки menu: a tick
+# puts dark pixels into the item's white check box.
+settings_ticks() {
+  focus
+  xdotool key alt
+  sleep 0.2
+  xdotool key Right Return
+  sleep 0.5
+  import -window root "$work/settings.png"
+  xdotool key Escape Escape
+  # xwininfo, as xdotool adds the frame's offset once more under a window manager.
+  X=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $NF }')
+  Y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $NF }')
+  ticks=""
+  for row in 30 52 73 98; do
+    dark=$(/usr/bin/convert "$work/settings.png" -crop "8x8+$((X + 61))+$((Y + row - 4))" -colorspace gray \
+      -threshold 40% -negate -format '%[fx:round(mean*64)]' info:)
+    if [ "$dark" -gt 4 ]; then ticks="$ticks 1"; else ticks="$ticks 0"; fi
+  done
+  focus
+  echo "${ticks# }"
+}
+
+# Records files by hand. bytes N...: those byte values; le32 N: a little-endian 32-bit number.
+bytes() {
+  LC_ALL=C awk 'BEGIN { for (i = 1; i < ARGC; i++) printf "%c", ARGV[i] + 0; exit }' "$@"
+}
+le32() {
+  bytes $(($1 % 256)) $(($1 / 256 % 256)) $(($1 / 65536 % 256)) $(($1 / 16777216))
+}
+# entry "NAME BYTES" POINTS LINES BLOCKS: one 32-byte entry; the name field is given whole.
+entry() {
+  name=$1
+  shift 1
+  # shellcheck disable=SC2086
+  bytes $name
+  le32 "$1"
+  le32 "$2"
+  le32 "$3"
+}
+zeros14="0 0 0 0 0 0 0 0 0 0 0 0 0 0"
+# The table a fresh folder gets: ten times "Пусто" with 120, 12, 60 down to 30, 3, 15.
+default_table() {
+  for i in 0 1 2 3 4 5 6 7 8 9; do
+    entry "207 243 241 242 238 0 $zeros14" $((120 - 10 * i)) $((12 - i)) $((60 - 5 * i))
+  done
 }

@@ -23,11 +23,6 @@ steps=$(for piece in $plan; do
 done | tr ' ' '\n' | grep -v '^$')
 # shellcheck disable=SC2086
 "$oracle" replay "$seed" $steps >"$work/expected.txt"
-board_lines=31
-expected() {
-  sed -n "$(($1 * board_lines + 1)),$((($1 + 1) * board_lines))p" "$work/expected.txt" >"$work/expected-$1.txt"
-  echo "$work/expected-$1.txt"
-}
 
 # The counters by the scoring table alone, so that a fault shared by the rules and the program shows.
 counters() {
@@ -88,25 +83,9 @@ scores=$(wait_window '^Таблица рекордов$')
 
 # The records file: the new entry on top, then the default entries 0 to 8. The name field keeps the
 # bytes of the "Пусто" it was written over after the new name's zero byte.
-bytes() {
-  LC_ALL=C awk 'BEGIN { for (i = 1; i < ARGC; i++) printf "%c", ARGV[i] + 0; exit }' "$@"
-}
-le32() {
-  bytes $(($1 % 256)) $(($1 / 256 % 256)) $(($1 / 65536 % 256)) $(($1 / 16777216))
-}
-entry() {
-  name=$1
-  shift 1
-  # shellcheck disable=SC2086
-  bytes $name
-  le32 "$1"; le32 "$2"; le32 "$3"
-}
-zeros14="0 0 0 0 0 0 0 0 0 0 0 0 0 0"
 {
   entry "200 240 224 0 238 0 $zeros14" 162 5 95
-  for i in 0 1 2 3 4 5 6 7 8; do
-    entry "207 243 241 242 238 0 $zeros14" $((120 - 10 * i)) $((12 - i)) $((60 - 5 * i))
-  done
+  default_table | head -c 288
 } >"$work/scoresb.expected"
 cmp "$work/scoresb.expected" scoresb || {
   od -An -tu1 scoresb | head -n 4
