@@ -5,7 +5,8 @@ namespace game {
 
 enum class Difficulty { Easy, Normal, Hard };
 
-// Texts are UTF-8. Every call happens on the UI thread, from inside a rules operation.
+// Texts are UTF-8. Every call happens on the UI thread, from inside a rules operation; the records
+// windows ask for their cues here too, so that every cue takes the same way.
 class Host {
 public:
     // Repaint requests: afterwards the window shows the named part of the state as it is now.

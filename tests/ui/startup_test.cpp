@@ -1,11 +1,16 @@
 // startup_test.cpp: the whole program run, start-up to shutdown, on the real resources.
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QScreen>
 #include <QStringList>
 
 #include "app/about.h"
 #include "app/startup.h"
 #include "game/rules.h"
+#include "records/dialog.h"
+#include "records/scores.h"
+#include "records/store.h"
 #include "tests/ui/ui_support.h"
 #include "ui/board.h"
 #include "ui/main.h"
@@ -38,7 +43,11 @@ int RunProgram(const std::function<void()>& inLoop) {
 class StartupTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir folder;
+
 private slots:
+    void initTestCase() { QVERIFY(QDir::setCurrent(folder.path())); }
+
     void startsWithOnlyTheMainWindowAndARunningGame() {
         bool looked = false;
         BoxAnswerer answerer;
@@ -47,7 +56,13 @@ private slots:
             // No question: there was no game to abandon.
             QVERIFY(answerer.seen.empty());
             QCOMPARE(VisibleWindows(), QStringList({"TMainForm"}));
+            QVERIFY(ScoresForm && !ScoresForm->isVisible());
+            QVERIFY(DialogForm && !DialogForm->isVisible());
             QVERIFY(AboutForm && !AboutForm->isVisible());
+            QCOMPARE(records::TableLevel, 1);
+            QCOMPARE(ScoresForm->Level->text(), QString("Средне"));
+            // No table is read before one is wanted.
+            QVERIFY(QDir().entryList(QDir::Files).isEmpty());
             QCOMPARE(platform::App()->MainForm(), static_cast<QWidget*>(MainForm));
             QCOMPARE(platform::App()->Title, QString("Morvanta"));
             QCOMPARE(platform::App()->HelpFile, QString("D:\\Morvanta\\MORVANTA.HLP"));
@@ -70,6 +85,8 @@ private slots:
         const int code = RunProgram([&] {
             auto* answerer = new BoxAnswerer;
             QObject::connect(AboutForm, &QObject::destroyed, [&] { destroyed << "AboutForm"; });
+            QObject::connect(DialogForm, &QObject::destroyed, [&] { destroyed << "DialogForm"; });
+            QObject::connect(ScoresForm, &QObject::destroyed, [&] { destroyed << "ScoresForm"; });
             QObject::connect(MainForm, &QObject::destroyed, [&, answerer] {
                 destroyed << "MainForm";
                 boxes = answerer->seen;
@@ -81,8 +98,9 @@ private slots:
         });
         QCOMPARE(code, 0);
         QVERIFY(boxes.empty());
-        QCOMPARE(destroyed, QStringList({"AboutForm", "MainForm"}));
-        QVERIFY(!MainForm && !AboutForm);
+        // Reverse order of creation: MainForm, ScoresForm, DialogForm, AboutForm were made in turn.
+        QCOMPARE(destroyed, QStringList({"AboutForm", "DialogForm", "ScoresForm", "MainForm"}));
+        QVERIFY(!MainForm && !ScoresForm && !DialogForm && !AboutForm);
         QVERIFY(!ui::DigitImages[0] && !ui::BlockImages[8]);
         QVERIFY(VisibleWindows().isEmpty());
     }

@@ -17,7 +17,7 @@ void BoxAnswerer::Poll() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || box->property("answered").toBool()) return;
     box->setProperty("answered", true);
-    SeenBox view{box->windowTitle(), box->text(), box->icon(), {}};
+    SeenBox view{box->windowTitle(), box->text(), box->icon(), {}, box->parentWidget()};
     QAbstractButton* choice = box->escapeButton();
     const QString wanted = answers_.isEmpty() ? QString() : answers_.takeFirst();
     for (QAbstractButton* button : box->buttons()) {

@@ -28,6 +28,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon;
     QStringList buttons;  // captions, in the box's order
+    QWidget* owner;       // the window the box belongs to
 };
 
 // While alive, answers every message box that opens by clicking the button with the next caption

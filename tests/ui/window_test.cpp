@@ -2,6 +2,8 @@
 // questions and notices, help, About, and a sharp board at whole screen scales.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPaintEvent>
@@ -75,8 +77,12 @@ public:
 class WindowTest : public QObject {
     Q_OBJECT
 
+    // Game overs load and create records files: keep them out of the build folder.
+    QTemporaryDir folder;
+
 private slots:
     void initTestCase() {
+        QVERIFY(QDir::setCurrent(folder.path()));
         game::InstallHost(ui::WindowHost());
         app::CreateWindows(*platform::App());
         QVERIFY(MainForm && AboutForm);
