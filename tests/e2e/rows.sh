@@ -36,6 +36,12 @@ check_counters() {
   }
 }
 
+# Keys for the letters of the name, bound before the game starts: xdotool would otherwise bind
+# each letter to a spare key just while it types it, and the program may read the key after that.
+xmodmap -pke >"$work/keymap"
+trap 'xmodmap "$work/keymap" 2>/dev/null; e2e_cleanup' EXIT
+xmodmap -e 'keycode 93 = Cyrillic_i Cyrillic_I' -e 'keycode 97 = Cyrillic_er Cyrillic_ER' \
+  -e 'keycode 103 = Cyrillic_a Cyrillic_A'
 start_game '2024-01-02 03:04:41'
 expect_board step0 "$(expected 0)"
 
@@ -59,6 +65,8 @@ for keys_of_step in $steps; do
   expect_board "step$step" "$(expected $step)"
   [ "$keys_of_step" = E ] || continue
   placed=$((placed + 1))
+  # The README's picture: the board after the 12th piece.
+  [ "$placed" -eq 12 ] && [ -n "${MORVANTA_SCREENSHOT:-}" ] && cp "$work/step$step.png" "$MORVANTA_SCREENSHOT"
   case $placed in
   [1-6]) check_counters "step$step" "$placed" 0 $((5 * placed)) ;;
   7 | 1[0-7]) check_counters "step$step" $((placed + 13)) 1 $((5 * placed)) ;;
@@ -71,12 +79,7 @@ done
 # 162 points beat the best default entry: the name dialog.
 dialog=$(wait_window '^Имя героя!$')
 focus "$dialog"
-# xdotool maps each Cyrillic letter to a spare key code first, and the program may miss the
-# first key after the first change of the map: a throwaway letter and BackSpace take that place.
-xdotool type --delay 50 'ж'
-sleep 0.2
-xdotool key BackSpace
-xdotool type --delay 50 'Ира'
+xdotool key --delay 50 shift+Cyrillic_I Cyrillic_er Cyrillic_a
 sleep 0.2
 click_at "$dialog" 89 71
 scores=$(wait_window '^Таблица рекордов$')
