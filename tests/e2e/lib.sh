@@ -30,7 +30,11 @@ e2e_setup() {
 
 e2e_cleanup() {
   [ -n "${child:-}" ] && kill "$child" 2>/dev/null
-  [ -n "${window_manager:-}" ] && kill "$window_manager" 2>/dev/null
+  # The next test starts its own window manager: this one must be gone by then.
+  if [ -n "${window_manager:-}" ]; then
+    kill "$window_manager" 2>/dev/null
+    wait "$window_manager" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 
@@ -47,12 +51,17 @@ fail() {
 
 # A window manager for the tests that need a real close box; it leaves with the test.
 start_window_manager() {
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  before=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+  openbox --replace --sm-disable >"$work/openbox.log" 2>&1 &
   window_manager=$!
+  # A new check window on the root says that ours runs; a stale one proves nothing.
   for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+    [ -n "$check" ] && [ "$check" != "$before" ] && kill -0 "$window_manager" 2>/dev/null && return 0
+    kill -0 "$window_manager" 2>/dev/null || break
     sleep 0.1
   done
+  cat "$work/openbox.log"
   fail "openbox did not start"
 }
 
@@ -100,6 +109,21 @@ wait_gone() {
 # Without a window manager the focus goes to the root window when a dialog closes.
 focus() {
   xdotool windowfocus --sync "${1:-$window}" 2>/dev/null || true
+}
+
+# close_window WINDOW TITLE: its close box, as alt+F4 through the window manager. A loaded machine
+# may take the keys before the window manager has made the window active: then once more.
+close_window() {
+  for _ in 1 2 3; do
+    # The window manager's keys act on the window it holds active, so ask it to activate this one.
+    timeout 3 xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool key alt+F4
+    for _ in $(seq 30); do
+      [ -z "$(window_named "$2")" ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "window '$2' is still there after alt+F4"
 }
 
 grab() {

@@ -40,9 +40,7 @@ expect_board hard "$(expected 2)"
 focus
 xdotool key F1
 help=$(wait_window 'справка')
-focus "$help"
-xdotool key alt+F4
-wait_gone 'справка'
+close_window "$help" 'справка'
 focus
 keys R
 expect_board after-help "$(expected 3)"
@@ -55,9 +53,7 @@ click_at "$about" 109 170
 wait_gone '^О программе$'
 menu 2 -1
 about=$(wait_window '^О программе$')
-focus "$about"
-xdotool key alt+F4
-wait_gone '^О программе$'
+close_window "$about" '^О программе$'
 focus
 keys R
 expect_board after-about "$(expected 4)"

@@ -60,9 +60,7 @@ grab "$work/normal-cleared.png" "$scores"
 rows "$work/normal-cleared.png" >"$work/d.rgb"
 cmp -s "$work/c.rgb" "$work/d.rgb" || fail "the cleared Normal table does not show the default rows"
 
-focus "$scores"
-xdotool key alt+F4
-wait_gone '^Таблица рекордов$'
+close_window "$scores" '^Таблица рекордов$'
 menu 0 -1
 expect_exit "Выход"
 echo "PASS: the records window switched levels, kept the table on No, reset only its table on Yes"

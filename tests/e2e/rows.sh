@@ -55,9 +55,7 @@ for keys_of_step in $steps; do
     scores=$(wait_window '^Таблица рекордов$')
     sleep 0.5
     grab "$work/scores-before.png" "$scores"
-    focus "$scores"
-    xdotool key alt+F4
-    wait_gone '^Таблица рекордов$'
+    close_window "$scores" '^Таблица рекордов$'
     focus
     expect_board "step$((step - 1))again" "$(expected $((step - 1)))"
   fi
@@ -110,9 +108,7 @@ text_mask "$work/scores-before.png" 72 16 >"$work/before-row0.gray"
 text_mask "$work/scores-after.png" 72 16 >"$work/after-row0.gray"
 ! cmp -s "$work/before-row0.gray" "$work/after-row0.gray" || fail "row 0 still shows the old entry"
 
-focus "$scores"
-xdotool key alt+F4
-wait_gone '^Таблица рекордов$'
+close_window "$scores" '^Таблица рекордов$'
 menu 0 -1
 expect_exit "Выход"
 echo "PASS: one row, then four at once, every step as the rules say; the record entered, stored and shown"
