@@ -1,0 +1,319 @@
+# lib.sh: sourced by the end-to-end scripts. The real program on the display that scripts/run-tests
+# starts, each script in a fresh working folder, driven by XTEST keys and clicks, checked by grabs.
+# The caller sets `program` (and `oracle` for board checks) before it calls e2e_setup.
+
+e2e_here=$(cd "$(dirname "$0")" && pwd)
+e2e_top=$(cd "$e2e_here/../.." && pwd)
+
+e2e_setup() {
+  if [ -z "${MORVANTA_TEST_DISPLAY:-}" ]; then
+    echo "SKIP: MORVANTA_TEST_DISPLAY is not set (scripts/run-tests starts a virtual display for this)"
+    exit 77
+  fi
+  export DISPLAY="$MORVANTA_TEST_DISPLAY"
+  # Every cue is written to a file in real time, so a test can tell which cue played last.
+  export SDL_AUDIODRIVER=disk
+  # libfaketime is preloaded ahead of the sanitizer runtime in sanitizer builds.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$e2e_here/lsan.supp"
+  work=$(mktemp -d)
+  trap 'e2e_cleanup' EXIT
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  export SDL_DISKAUDIOFILE="$work/played.raw"
+  mkdir "$work/game"
+  cp "$e2e_top"/resources/sounds/*.wav "$work/game/"
+  cd "$work/game"
+  child=""
+  window_manager=""
+}
+
+e2e_cleanup() {
+  [ -n "${child:-}" ] && kill "$child" 2>/dev/null
+  # The next test starts its own window manager: this one must be gone by then.
+  if [ -n "${window_manager:-}" ]; then
+    kill "$window_manager" 2>/dev/null
+    wait "$window_manager" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/game.log" ] && grep -v 'disk i/o audio driver\|Writing to file' "$work/game.log" | tail -n 20
+  # MORVANTA_E2E_KEEP=FOLDER keeps the grabs and a picture of the whole screen for a look.
+  if [ -n "${MORVANTA_E2E_KEEP:-}" ]; then
+    import -window root "$work/screen.png" 2>/dev/null || true
+    rm -rf "$MORVANTA_E2E_KEEP" && cp -r "$work" "$MORVANTA_E2E_KEEP"
+  fi
+  exit 1
+}
+
+# A window manager for the tests that need a real close box; it leaves with the test.
+start_window_manager() {
+  before=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+  openbox --replace --sm-disable >"$work/openbox.log" 2>&1 &
+  window_manager=$!
+  # A new check window on the root says that ours runs; a stale one proves nothing.
+  for _ in $(seq 50); do
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+    [ -n "$check" ] && [ "$check" != "$before" ] && kill -0 "$window_manager" 2>/dev/null && return 0
+    kill -0 "$window_manager" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$work/openbox.log"
+  fail "openbox did not start"
+}
+
+# start_game 'YYYY-MM-DD hh:mm:ss' [PROGRAM]: the clock stands still at that second, so that second is
+# the seed. faketime waits for the game, its child; `child` is the game itself.
+start_game() {
+  TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$1" "${2:-$program}" >>"$work/game.log" 2>&1 &
+  game=$!
+  child=""
+  window=""
+  for _ in $(seq 150); do
+    [ -n "$child" ] || child=$(pgrep -P "$game" | head -n 1 || true)
+    if [ -n "$child" ]; then
+      window=$(window_named '^Morvanta$')
+      [ -n "$window" ] && break
+    fi
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no main window appeared"
+  focus
+}
+
+# The visible window of the game with this title (a regular expression), if there is one.
+window_named() {
+  xdotool search --all --onlyvisible --pid "$child" --name "$1" 2>/dev/null | head -n 1 || true
+}
+
+wait_window() {
+  for _ in $(seq 100); do
+    found=$(window_named "$1")
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  fail "no window '$1' appeared"
+}
+
+wait_gone() {
+  for _ in $(seq 100); do
+    [ -z "$(window_named "$1")" ] && return 0
+    sleep 0.1
+  done
+  fail "window '$1' is still there"
+}
+
+# Without a window manager the focus goes to the root window when a dialog closes.
+focus() {
+  xdotool windowfocus --sync "${1:-$window}" 2>/dev/null || true
+}
+
+# close_window WINDOW TITLE: its close box, as alt+F4 through the window manager. A loaded machine
+# may take the keys before the window manager has made the window active: then once more.
+close_window() {
+  for _ in 1 2 3; do
+    # The window manager's keys act on the window it holds active, so ask it to activate this one.
+    timeout 3 xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool key alt+F4
+    for _ in $(seq 30); do
+      [ -z "$(window_named "$2")" ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "window '$2' is still there after alt+F4"
+}
+
+grab() {
+  xwd -id "${2:-$window}" -silent | /usr/bin/convert xwd:- "$1"
+}
+
+# The 420 x 420 board: the grab less the menu bar above it, as raw RGB.
+board_pixels() {
+  height=$(/usr/bin/convert "$1" -format '%h' info:)
+  /usr/bin/convert "$1" -crop "420x420+0+$((height - 420))" +repage -depth 8 rgb:-
+}
+
+# The cell and digit images as the board draws them, for board_oracle read.
+reference_images() {
+  [ -f "$work/images.rgb" ] && return 0
+  for name in BLOCK0 BLOCK1 BLOCK2 BLOCK3 BLOCK4 BLOCK5 BLOCK6 BLOCK7 BLOCK8 \
+    NUMBER0 NUMBER1 NUMBER2 NUMBER3 NUMBER4 NUMBER5 NUMBER6 NUMBER7 NUMBER8 NUMBER9; do
+    /usr/bin/convert "$e2e_top/resources/images/$name.bmp" -depth 8 rgb:-
+  done >"$work/images.rgb"
+}
+
+# read_board NAME: grabs the window and prints the board as board_oracle prints it.
+read_board() {
+  reference_images
+  grab "$work/$1.png"
+  board_pixels "$work/$1.png" >"$work/$1.rgb"
+  "$oracle" read "$work/images.rgb" "$work/$1.rgb"
+}
+
+# expect_board NAME EXPECTED: the board must come to show EXPECTED (a file); the grab is retried
+# for a while because a key is handled some time after it was sent.
+expect_board() {
+  for _ in $(seq 30); do
+    read_board "$1" >"$work/$1.txt"
+    cmp -s "$work/$1.txt" "$2" && return 0
+    sleep 0.1
+  done
+  diff "$2" "$work/$1.txt" | head -n 40
+  fail "board $1 is not what the rules say (expected <, shown >)"
+}
+
+# expected N: a file with the N-th board (0 before the first step) of "$work/expected.txt", which
+# holds what board_oracle replay printed, 31 lines per board.
+expected() {
+  sed -n "$(($1 * 31 + 1)),$((($1 + 1) * 31))p" "$work/expected.txt" >"$work/expected-$1.txt"
+  echo "$work/expected-$1.txt"
+}
+
+# keys STRING: L R U D S E as Left, Right, Up, Down, Space, Return.
+keys() {
+  names=$(printf '%s' "$1" | sed 's/./& /g; s/L/Left/g; s/R/Right/g; s/U/Up/g; s/D/Down/g; s/S/space/g; s/E/Return/g')
+  # shellcheck disable=SC2086
+  [ -n "$names" ] && xdotool key --delay 20 $names
+}
+
+# menu TOP DOWNS: opens the TOP-th menu of the bar (0 Игра, 1 Настройки, 2 Помощь) with the keys and
+# takes the item DOWNS places below the first (negative: from the bottom).
+menu() {
+  focus
+  xdotool key alt
+  sleep 0.2
+  i=0
+  while [ $i -lt "$1" ]; do xdotool key Right; i=$((i + 1)); done
+  xdotool key Return
+  sleep 0.3
+  if [ "$2" -ge 0 ]; then
+    i=0
+    while [ $i -lt "$2" ]; do xdotool key Down; i=$((i + 1)); done
+  else
+    i=0
+    while [ $i -gt "$2" ]; do xdotool key Up; i=$((i - 1)); done
+  fi
+  sleep 0.1
+  xdotool key Return
+}
+
+# click_at WINDOW X Y: a click at client pixel (X, Y) of the window.
+click_at() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# The game must end by itself, with exit status 0.
+expect_exit() {
+  code=""
+  for _ in $(seq 150); do
+    if ! kill -0 "$game" 2>/dev/null; then
+      code=0
+      wait "$game" || code=$?
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$code" ] || fail "the program did not end after $1"
+  [ "$code" -eq 0 ] || fail "exit status $code after $1"
+  child=""
+}
+
+# The sample data of a wave file: everything after its 44-byte header.
+wave_data() {
+  tail -c +45 "$1"
+}
+
+# played_last CUE: the disk driver's file holds the cue's samples from its start (a device is opened
+# per cue and the file is written afresh each time).
+played_last() {
+  wave_data "$work/game/$1.wav" >"$work/cue.raw"
+  size=$(wc -c <"$work/cue.raw")
+  for _ in $(seq 50); do
+    [ -f "$SDL_DISKAUDIOFILE" ] && [ "$(wc -c <"$SDL_DISKAUDIOFILE")" -ge "$size" ] &&
+      cmp -s -n "$size" "$work/cue.raw" "$SDL_DISKAUDIOFILE" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The length of a cue in tenths of a second, rounded up, from its header (rate at 24, frame size at 32).
+cue_tenths() {
+  rate=$(od -An -tu4 -j24 -N4 "$work/game/$1.wav" | tr -d ' ')
+  frame=$(od -An -tu2 -j32 -N2 "$work/game/$1.wav" | tr -d ' ')
+  bytes=$(($(wc -c <"$work/game/$1.wav") - 44))
+  echo $(((bytes * 10 + rate * frame - 1) / (rate * frame)))
+}
+
+# The visible windows of the game with this title, counted: a message box carries the main
+# window's title too.
+windows_named() {
+  xdotool search --all --onlyvisible --pid "$child" --name "$1" 2>/dev/null | wc -l
+}
+
+# A message box over the main window: Return answers Yes (or OK), Escape answers No.
+wait_box() {
+  for _ in $(seq 100); do
+    [ "$(windows_named '^Morvanta$')" -ge 2 ] && return 0
+    sleep 0.1
+  done
+  fail "no message box appeared ($1)"
+}
+answer_box() {
+  xdotool key "$1"
+  for _ in $(seq 100); do
+    [ "$(windows_named '^Morvanta$')" -eq 1 ] && { focus; return 0; }
+    sleep 0.1
+  done
+  fail "the message box stayed open after $1"
+}
+
+# The ticks of Легко, Средне, Сложно and Звук as 0 or 1, read from the open Настройки menu: a tick
+# puts dark pixels into the item's white check box.
+settings_ticks() {
+  focus
+  xdotool key alt
+  sleep 0.2
+  xdotool key Right Return
+  sleep 0.5
+  import -window root "$work/settings.png"
+  xdotool key Escape Escape
+  # xwininfo, as xdotool adds the frame's offset once more under a window manager.
+  X=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $NF }')
+  Y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $NF }')
+  ticks=""
+  for row in 30 52 73 98; do
+    dark=$(/usr/bin/convert "$work/settings.png" -crop "8x8+$((X + 61))+$((Y + row - 4))" -colorspace gray \
+      -threshold 40% -negate -format '%[fx:round(mean*64)]' info:)
+    if [ "$dark" -gt 4 ]; then ticks="$ticks 1"; else ticks="$ticks 0"; fi
+  done
+  focus
+  echo "${ticks# }"
+}
+
+# Records files by hand. bytes N...: those byte values; le32 N: a little-endian 32-bit number.
+bytes() {
+  LC_ALL=C awk 'BEGIN { for (i = 1; i < ARGC; i++) printf "%c", ARGV[i] + 0; exit }' "$@"
+}
+le32() {
+  bytes $(($1 % 256)) $(($1 / 256 % 256)) $(($1 / 65536 % 256)) $(($1 / 16777216))
+}
+# entry "NAME BYTES" POINTS LINES BLOCKS: one 32-byte entry; the name field is given whole.
+entry() {
+  name=$1
+  shift 1
+  # shellcheck disable=SC2086
+  bytes $name
+  le32 "$1"
+  le32 "$2"
+  le32 "$3"
+}
+zeros14="0 0 0 0 0 0 0 0 0 0 0 0 0 0"
+# The table a fresh folder gets: ten times "Пусто" with 120, 12, 60 down to 30, 3, 15.
+default_table() {
+  for i in 0 1 2 3 4 5 6 7 8 9; do
+    entry "207 243 241 242 238 0 $zeros14" $((120 - 10 * i)) $((12 - i)) $((60 - 5 * i))
+  done
+}

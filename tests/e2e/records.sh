@@ -1,0 +1,66 @@
+#!/bin/sh
+# records.sh PROGRAM: the records window from the menu. It opens on the Normal table, the level
+# labels switch tables (each file is created with the default table when it is first looked at), and
+# clearing asks first: No keeps the file, Yes rewrites it with the default table, and only that one.
+set -eu
+program=$1
+. "$(dirname "$0")/lib.sh"
+e2e_setup
+start_window_manager
+
+# A Normal table of our own, so that clearing it shows.
+{
+  entry "200 240 224 0 $zeros14 0 0" 500 20 200
+  default_table | head -c 288
+} >scoresb
+cp scoresb "$work/scoresb.mine"
+
+start_game '2024-01-02 03:07:00'
+menu 0 1
+scores=$(wait_window '^Таблица рекордов$')
+sleep 0.5
+[ ! -e scoresa ] && [ ! -e scoresc ] || fail "a table of another level was written on opening"
+cmp -s scoresb "$work/scoresb.mine" || fail "opening the window changed scoresb"
+grab "$work/normal-mine.png" "$scores"
+
+rows() {
+  /usr/bin/convert "$1" -crop 372x160+12+72 +repage -depth 8 rgb:-
+}
+click_label() {
+  click_at "$scores" "$1" "$2"
+  sleep 0.4
+}
+
+click_label 110 265 # Легко
+default_table | cmp -s - scoresa || fail "Легко did not create scoresa with the default table"
+grab "$work/easy.png" "$scores"
+click_label 280 265 # Сложно
+default_table | cmp -s - scoresc || fail "Сложно did not create scoresc with the default table"
+click_label 190 265 # Средне
+grab "$work/normal-again.png" "$scores"
+rows "$work/normal-mine.png" >"$work/a.rgb"
+rows "$work/normal-again.png" >"$work/b.rgb"
+cmp -s "$work/a.rgb" "$work/b.rgb" || fail "Средне does not show the Normal table again"
+rows "$work/easy.png" >"$work/c.rgb"
+! cmp -s "$work/a.rgb" "$work/c.rgb" || fail "the Easy and Normal tables look the same"
+
+# Clear, answered No, then Yes.
+click_at "$scores" 190 296
+wait_box "Очистить таблицу рекордов"
+answer_box Escape
+cmp -s scoresb "$work/scoresb.mine" || fail "a No to the clear question changed scoresb"
+focus "$scores"
+click_at "$scores" 190 296
+wait_box "Очистить таблицу рекордов"
+answer_box Return
+default_table | cmp -s - scoresb || fail "a Yes did not reset scoresb"
+default_table | cmp -s - scoresa && default_table | cmp -s - scoresc || fail "clearing touched another table"
+sleep 0.3
+grab "$work/normal-cleared.png" "$scores"
+rows "$work/normal-cleared.png" >"$work/d.rgb"
+cmp -s "$work/c.rgb" "$work/d.rgb" || fail "the cleared Normal table does not show the default rows"
+
+close_window "$scores" '^Таблица рекордов$'
+menu 0 -1
+expect_exit "Выход"
+echo "PASS: the records window switched levels, kept the table on No, reset only its table on Yes"
