@@ -106,11 +106,6 @@ TScoresForm::TScoresForm() {
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     platform::PrepareModalWindow(this);
     setFixedSize(size());
-    for (platform::Label* label : findChildren<platform::Label*>())
-        if (label != Level) {
-            label->ensurePolished();
-            label->adjustSize();
-        }
     // Centred once; afterwards it reopens wherever the player left it.
     platform::Application::CentreOnScreen(this);
     records::TableLevel = 1;
@@ -135,6 +130,13 @@ void TScoresForm::ClearClick(QObject*) {
 }
 
 void TScoresForm::showEvent(QShowEvent* event) {
+    // The fixed labels take their text's size at the first showing, not at start-up, where the
+    // hidden window would only make the game start later; the rows size themselves as filled.
+    if (!labelsSized_) {
+        for (platform::Label* label : {Label41, Label42, Label43, Label44, EasyLevel, NormalLevel, HardLevel, Clear})
+            label->adjustSize();
+        labelsSized_ = true;
+    }
     // A window manager restoring or uncovering the window is not a new showing.
     if (!event->spontaneous()) FormShow(this);
     QDialog::showEvent(event);

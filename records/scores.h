@@ -22,6 +22,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     // The window closes only through its title bar: Escape and Enter do nothing.
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool labelsSized_ = false;
 };
 
 // The one records window, set at start-up and valid until shutdown.

@@ -24,7 +24,7 @@ using namespace game;
 constexpr int Square = 20;
 constexpr int BoardSide = 420;
 
-class OracleHost final : public testing_support::NullHost {};
+class OracleHost final : public rules_testing::NullHost {};
 
 // Settled cells and, while a game runs, the current piece: what PaintWell and PaintPiece left.
 std::string ExpectedBoard() {

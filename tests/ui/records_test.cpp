@@ -165,6 +165,7 @@ private slots:
     }
 
     void windowIsAsDesigned() {
+        ScoresForm->show();
         QCOMPARE(ScoresForm->windowTitle(), QString("Таблица рекордов"));
         QCOMPARE(ScoresForm->size(), QSize(396, 327));
         QCOMPARE(ScoresForm->minimumSize(), ScoresForm->maximumSize());
@@ -200,6 +201,7 @@ private slots:
         }
         QCOMPARE(ScoresForm->Level->size(), QSize(80, 20));
         QVERIFY(ScoresForm->Level->alignment() & Qt::AlignHCenter);
+        ScoresForm->close();
     }
 
     void rowsShowTheirEntryInTheirLabelsAndColours() {
