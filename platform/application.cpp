@@ -109,9 +109,12 @@ void Application::Adopt(QWidget* window, FormEvents* events) {
 void Application::CentreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    // A window's layout fixes its size only at the first show; ask for that size now.
-    window->ensurePolished();
-    window->adjustSize();
+    // A window's layout fixes its size only at the first show; ask for that size now. A window of
+    // fixed size knows it already, and polishing all its controls here would only delay start-up.
+    if (window->minimumSize() != window->maximumSize()) {
+        window->ensurePolished();
+        window->adjustSize();
+    }
     const QRect available = screen->availableGeometry();
     QRect frame(QPoint(), window->size());
     frame.moveCenter(available.center());

@@ -74,6 +74,12 @@ QByteArray ResourceBytes(const QString& path) {
 
 }  // namespace
 
+QImage ReadImageResource(const QString& path) {
+    const QImage image = DecodeBitmapFile(ResourceBytes(path));
+    if (!image.isNull()) return image;
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
 QString FindImageResource(const QString& name) {
     // Ours are stored under their names in capitals: found without listing the folder.
     const QString usual = ImageFolder + QLatin1Char('/') + name.toUpper() + QStringLiteral(".bmp");

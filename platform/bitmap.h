@@ -28,6 +28,10 @@ QString FindImageResource(const QString& name);
 // a null image for any other file. Reading it is a copy of its pixels, with no image plugin.
 QImage DecodeBitmapFile(const QByteArray& bytes);
 
+// The image of a resource path as Format_RGB32: read in place by DecodeBitmapFile when it is a
+// plain bitmap, through Qt's image readers otherwise; a null image when there is none.
+QImage ReadImageResource(const QString& path);
+
 // The side x side image of an icon file in the resources, its mask as transparency;
 // a null image when the file holds none of that size in a form DecodeBitmapFile knows.
 QImage ReadIconImage(const QString& path, int side);

@@ -62,11 +62,20 @@ PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
 }
 
 void PictureControl::setPicture(const QPixmap& picture) {
-    bitmap_ = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    SetBitmap(picture.toImage().convertToFormat(QImage::Format_RGB32));
     // Qt keeps every pixmap loaded from a file in its cache and runs a timer to drop it 30 s
     // later: a second copy of each window's picture, and a wake-up of the idle game. Ours is the
     // bitmap; the cache holds nothing else at start.
     QPixmapCache::clear();
+}
+
+void PictureControl::setPictureFile(const QString& path) {
+    pictureFile_ = path;
+    SetBitmap(ReadImageResource(path));
+}
+
+void PictureControl::SetBitmap(QImage image) {
+    bitmap_ = std::move(image);
     deviceCopyStale_ = true;
     setFixedSize(bitmap_.size());
     update();

@@ -52,6 +52,9 @@ private:
 class PictureControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+    // The window descriptions name their picture by resource path: it is then read in place,
+    // without a detour through Qt's image readers and a pixmap.
+    Q_PROPERTY(QString pictureFile READ pictureFile WRITE setPictureFile)
 
 public:
     explicit PictureControl(QWidget* parent = nullptr);
@@ -59,6 +62,8 @@ public:
     // The picture from the window description; the control takes its size.
     void setPicture(const QPixmap& picture);
     QPixmap picture() const { return QPixmap::fromImage(bitmap_); }
+    void setPictureFile(const QString& path);
+    QString pictureFile() const { return pictureFile_; }
 
     // The retained bitmap, exactly as painted.
     const QImage& Bitmap() const { return bitmap_; }
@@ -73,7 +78,10 @@ private:
     friend class Canvas;
     void Changed(const QRect& area);
 
+    void SetBitmap(QImage image);
+
     QImage bitmap_;
+    QString pictureFile_;
     Canvas canvas_{*this};
     QImage deviceCopy_;  // the bitmap resampled to device pixels, only for a fractional scale
     bool deviceCopyStale_ = true;
