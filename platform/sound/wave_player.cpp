@@ -30,7 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Larger files are not cues; the limit keeps a mistaken file from filling the memory.
-constexpr off_t kLargestWaveBytes = 16 * 1024 * 1024;
+constexpr off_t LargestWaveBytes = 16 * 1024 * 1024;
 
 // The SDL functions we use, looked up once. No lock: plays and ShutdownAudio never overlap,
 // whichever thread makes them, and the library is never unloaded once found.
@@ -98,7 +98,7 @@ std::unique_ptr<Uint8[]> ReadCueFile(const char* path, std::size_t& size) {
     if (fd < 0) return nullptr;
     std::unique_ptr<Uint8[]> bytes;
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= kLargestWaveBytes) {
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= LargestWaveBytes) {
         bytes.reset(new Uint8[static_cast<std::size_t>(info.st_size)]);
         size = 0;
         while (size < static_cast<std::size_t>(info.st_size)) {

@@ -18,33 +18,33 @@ struct IconDirEntry {
     uint32_t size, offset;
 };
 
-std::vector<IconDirEntry> readIconDir(const QByteArray &ico)
+std::vector<IconDirEntry> ReadIconDir(const QByteArray &ico)
 {
     std::vector<IconDirEntry> entries;
-    if (le16(ico, 0) != 0 || le16(ico, 2) != 1)
+    if (Le16(ico, 0) != 0 || Le16(ico, 2) != 1)
         return entries;
-    for (int i = 0; i < le16(ico, 4); ++i) {
+    for (int i = 0; i < Le16(ico, 4); ++i) {
         const qsizetype at = 6 + 16 * i;
         const auto byteAt = [&](qsizetype k) { return int(uint8_t(ico[at + k])); };
-        entries.push_back({byteAt(0) ? byteAt(0) : 256, byteAt(1) ? byteAt(1) : 256, byteAt(2), le16(ico, at + 6),
-                           le32(ico, at + 8), le32(ico, at + 12)});
+        entries.push_back({byteAt(0) ? byteAt(0) : 256, byteAt(1) ? byteAt(1) : 256, byteAt(2), Le16(ico, at + 6),
+                           Le32(ico, at + 8), Le32(ico, at + 12)});
     }
     return entries;
 }
 
 TEST(ProgramIcon, HoldsA32By32SixteenColourImage)
 {
-    const QByteArray ico = readResource(QStringLiteral("icons/MAINICON.ico"));
-    const std::vector<IconDirEntry> entries = readIconDir(ico);
+    const QByteArray ico = ReadResource(QStringLiteral("icons/MAINICON.ico"));
+    const std::vector<IconDirEntry> entries = ReadIconDir(ico);
     ASSERT_FALSE(entries.empty()) << "not an icon file";
     const auto it = std::find_if(entries.begin(), entries.end(),
                                  [](const IconDirEntry &e) { return e.width == 32 && e.height == 32 && e.bits == 4; });
     ASSERT_NE(it, entries.end());
     EXPECT_EQ(it->colours, 16);
     EXPECT_LE(qsizetype(it->offset + it->size), ico.size());
-    EXPECT_EQ(le32(ico, it->offset), 40u) << "a bitmap entry, as every icon reader knows it";
-    EXPECT_EQ(le32(ico, it->offset + 8), 64u) << "colour and mask halves";
-    EXPECT_EQ(le16(ico, it->offset + 14), 4);
+    EXPECT_EQ(Le32(ico, it->offset), 40u) << "a bitmap entry, as every icon reader knows it";
+    EXPECT_EQ(Le32(ico, it->offset + 8), 64u) << "colour and mask halves";
+    EXPECT_EQ(Le16(ico, it->offset + 14), 4);
 
     // Qt reads it, and it shows coloured pieces with grey rims on black.
     QBuffer buffer;
@@ -72,13 +72,13 @@ TEST(ProgramIcon, DesktopSizesAndScalableForm)
 {
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(size);
-        const QImage img = loadImage(QStringLiteral("icons/morvanta-%1.png").arg(size));
+        const QImage img = LoadImage(QStringLiteral("icons/morvanta-%1.png").arg(size));
         ASSERT_EQ(img.size(), QSize(size, size));
         const QRgb corner = img.pixel(size - 2, 1);
         EXPECT_EQ(corner | 0xff000000, qRgb(0, 0, 0)) << "the same drawing in every size";
         EXPECT_GT(qRed(img.pixel(size / 8, size / 8)), 200) << "the red piece in the top left";
     }
-    QXmlStreamReader svg(readResource(QStringLiteral("icons/morvanta.svg")));
+    QXmlStreamReader svg(ReadResource(QStringLiteral("icons/morvanta.svg")));
     ASSERT_TRUE(svg.readNextStartElement());
     EXPECT_EQ(svg.name(), QLatin1String("svg"));
     EXPECT_EQ(svg.attributes().value(QLatin1String("viewBox")), QLatin1String("0 0 256 256"));

@@ -64,7 +64,7 @@ TEST_F(Cues, SwitchedOffPlaysNothing) {
     EXPECT_FALSE(sound::SoundBusy.load());
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(sound::SoundBusy.load());
-    EXPECT_FALSE(fs::exists(kPlayedFile)) << "a device was opened with the sound switched off";
+    EXPECT_FALSE(fs::exists(PlayedFile)) << "a device was opened with the sound switched off";
 }
 
 // Guards: a second request while one plays is dropped, not queued behind it.
@@ -97,11 +97,11 @@ TEST_F(Cues, SwitchingOffDuringPlaybackLetsItFinishAndDropsTheNext) {
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_TRUE(PlayedExactly(playing));
 
-    fs::remove(kPlayedFile);
+    fs::remove(PlayedFile);
     sound::RequestCue(false, 5);
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(sound::SoundBusy.load());
-    EXPECT_FALSE(fs::exists(kPlayedFile));
+    EXPECT_FALSE(fs::exists(PlayedFile));
 }
 
 // A file the game cannot play is silent: the slot comes back and later cues still play.
@@ -149,7 +149,7 @@ TEST_F(Cues, AfterAFailedOpenCuesRestForAMinute) {
         const char* driver;
         const char* output;  // where the disk driver writes
     } cases[] = {
-        {"no audio driver", "no-such-driver", kPlayedFile},
+        {"no audio driver", "no-such-driver", PlayedFile},
         {"the device does not open", "disk", "no-such-folder/played.raw"},
     };
     const auto realClock = sound::ReplaceClock(FakeNow);
@@ -163,8 +163,8 @@ TEST_F(Cues, AfterAFailedOpenCuesRestForAMinute) {
         sound::RequestCue(true, 2);
         EXPECT_TRUE(WaitUntilIdle(2s));
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", kPlayedFile, 1);
-        EXPECT_FALSE(fs::exists(kPlayedFile));
+        setenv("SDL_DISKAUDIOFILE", PlayedFile, 1);
+        EXPECT_FALSE(fs::exists(PlayedFile));
 
         workersStarted = 0;
         Advance(59s);
@@ -178,7 +178,7 @@ TEST_F(Cues, AfterAFailedOpenCuesRestForAMinute) {
         ASSERT_TRUE(WaitUntilIdle());
         EXPECT_EQ(workersStarted.load(), 1);
         EXPECT_TRUE(PlayedExactly(samples));
-        fs::remove(kPlayedFile);
+        fs::remove(PlayedFile);
     }
     sound::ReplaceThreadStart(realStart);
     sound::ReplaceClock(realClock);
@@ -206,7 +206,7 @@ TEST_F(Cues, CueFilesThatAreNotPlainWavesReleaseTheWorkerAtOnce) {
         sound::RequestCue(true, 4);
         EXPECT_TRUE(WaitUntilIdle(2s));
         EXPECT_LT(Clock::now() - asked, 1s);
-        EXPECT_FALSE(fs::exists(kPlayedFile));
+        EXPECT_FALSE(fs::exists(PlayedFile));
     }
     close(writer);
     fs::remove("4.wav");
@@ -222,7 +222,7 @@ TEST_F(Cues, FailedThreadStartReleasesSoundBusy) {
     sound::RequestCue(true, 3);
     sound::ReplaceThreadStart(real);
     EXPECT_FALSE(sound::SoundBusy.load());
-    EXPECT_FALSE(fs::exists(kPlayedFile));
+    EXPECT_FALSE(fs::exists(PlayedFile));
 
     const auto samples = WriteWaveOfSeconds("3.wav", 2, 0.1);
     sound::RequestCue(true, 3);
@@ -302,7 +302,7 @@ TEST_F(Cues, ShutdownLeavesAStuckWorkerItsAudioLibrary) {
     while (read(reader, buffer, sizeof buffer) > 0) {
     }
     close(reader);
-    setenv("SDL_DISKAUDIOFILE", kPlayedFile, 1);
+    setenv("SDL_DISKAUDIOFILE", PlayedFile, 1);
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_FALSE(sound::WorkerLeftInAudio());
 

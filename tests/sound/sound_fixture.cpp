@@ -89,7 +89,7 @@ std::vector<std::int16_t> ReadWaveSamples(const fs::path& file) {
 }
 
 std::vector<std::int16_t> PlayedSamples() {
-    std::ifstream in(kPlayedFile, std::ios::binary);
+    std::ifstream in(PlayedFile, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::int16_t> out(bytes.size() / 2);
     for (std::size_t i = 0; i < out.size(); ++i)
