@@ -11,7 +11,7 @@ using namespace asset_testing;
 namespace {
 
 struct Format {
-    const char *file;
+    const char* file;
     int width;
     int height;
     int bits;
@@ -20,21 +20,16 @@ struct Format {
 QString BlockFile(int i) { return QStringLiteral("images/BLOCK%1.bmp").arg(i); }
 QString DigitFile(int d) { return QStringLiteral("images/NUMBER%1.bmp").arg(d); }
 
-std::vector<Format> AllBitmaps()
-{
+std::vector<Format> AllBitmaps() {
     static const std::array<QByteArray, 19> names = [] {
         std::array<QByteArray, 19> n;
-        for (int i = 0; i < 9; ++i)
-            n[size_t(i)] = BlockFile(i).toLatin1();
-        for (int d = 0; d < 10; ++d)
-            n[size_t(9 + d)] = DigitFile(d).toLatin1();
+        for (int i = 0; i < 9; ++i) n[size_t(i)] = BlockFile(i).toLatin1();
+        for (int d = 0; d < 10; ++d) n[size_t(9 + d)] = DigitFile(d).toLatin1();
         return n;
     }();
     std::vector<Format> list;
-    for (int i = 0; i < 9; ++i)
-        list.push_back({names[size_t(i)].constData(), 20, 20, 24});
-    for (int d = 0; d < 10; ++d)
-        list.push_back({names[size_t(9 + d)].constData(), 20, 20, 8});
+    for (int i = 0; i < 9; ++i) list.push_back({names[size_t(i)].constData(), 20, 20, 24});
+    for (int d = 0; d < 10; ++d) list.push_back({names[size_t(9 + d)].constData(), 20, 20, 8});
     list.push_back({"images/MAIN.bmp", 420, 420, 24});
     list.push_back({"images/SCORES.bmp", 396, 327, 24});
     list.push_back({"images/DIALOG.bmp", 180, 100, 24});
@@ -42,9 +37,8 @@ std::vector<Format> AllBitmaps()
     return list;
 }
 
-TEST(Bitmaps, HaveTheirSizeDepthAndPalette)
-{
-    for (const Format &f : AllBitmaps()) {
+TEST(Bitmaps, HaveTheirSizeDepthAndPalette) {
+    for (const Format& f : AllBitmaps()) {
         SCOPED_TRACE(f.file);
         const QByteArray bytes = ReadResource(QString::fromLatin1(f.file));
         const BmpHeader h = ReadBmpHeader(bytes);
@@ -72,22 +66,21 @@ constexpr std::array<QRgb, 9> Faces = {
 enum class Edge { Top, Left, Bottom, Right };
 
 // The middle of each 4-pixel border strip, away from the mitred corners.
-std::vector<QPoint> Strip(Edge e)
-{
+std::vector<QPoint> Strip(Edge e) {
     std::vector<QPoint> pts;
     for (int d = 0; d < 4; ++d)
-        for (int t = 4; t < 16; ++t)
+        for (int t = 4; t < 16; ++t) {
             switch (e) {
             case Edge::Top: pts.emplace_back(t, d); break;
             case Edge::Left: pts.emplace_back(d, t); break;
             case Edge::Bottom: pts.emplace_back(t, 19 - d); break;
             case Edge::Right: pts.emplace_back(19 - d, t); break;
             }
+        }
     return pts;
 }
 
-TEST(Blocks, FaceIsExactlyTheCellColour)
-{
+TEST(Blocks, FaceIsExactlyTheCellColour) {
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(BlockFile(i).toStdString());
         const QImage img = LoadImage(BlockFile(i));
@@ -98,17 +91,16 @@ TEST(Blocks, FaceIsExactlyTheCellColour)
     }
 }
 
-TEST(Blocks, BevelIsLightTopLeftAndDarkBottomRight)
-{
+TEST(Blocks, BevelIsLightTopLeftAndDarkBottomRight) {
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(BlockFile(i).toStdString());
         const QImage img = LoadImage(BlockFile(i));
         const int face = Luma(Faces[size_t(i)]);
         for (Edge e : {Edge::Top, Edge::Left})
-            for (const QPoint &p : Strip(e))
+            for (const QPoint& p : Strip(e))
                 ASSERT_GT(Luma(img.pixel(p)), face) << "light side at " << p.x() << "," << p.y();
         for (Edge e : {Edge::Bottom, Edge::Right})
-            for (const QPoint &p : Strip(e))
+            for (const QPoint& p : Strip(e))
                 ASSERT_LT(Luma(img.pixel(p)), face) << "dark side at " << p.x() << "," << p.y();
         // The top edge catches the most light, the bottom edge the least.
         EXPECT_GT(Luma(img.pixel(10, 0)), Luma(img.pixel(0, 10)));
@@ -116,8 +108,7 @@ TEST(Blocks, BevelIsLightTopLeftAndDarkBottomRight)
     }
 }
 
-TEST(Blocks, WhiteBlockIsShadedOnlyBottomAndRight)
-{
+TEST(Blocks, WhiteBlockIsShadedOnlyBottomAndRight) {
     const QImage img = LoadImage(BlockFile(8));
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
@@ -134,8 +125,7 @@ TEST(Blocks, WhiteBlockIsShadedOnlyBottomAndRight)
         }
 }
 
-TEST(Digits, AreWhiteSmoothedWithFewGreysOnBlack)
-{
+TEST(Digits, AreWhiteSmoothedWithFewGreysOnBlack) {
     for (int d = 0; d < 10; ++d) {
         SCOPED_TRACE(DigitFile(d).toStdString());
         const QImage img = LoadImage(DigitFile(d));
@@ -160,19 +150,18 @@ TEST(Digits, AreWhiteSmoothedWithFewGreysOnBlack)
     }
 }
 
-TEST(Digits, AllTenDifferClearly)
-{
+TEST(Digits, AllTenDifferClearly) {
     std::array<QImage, 10> digits;
-    for (int d = 0; d < 10; ++d)
-        digits[size_t(d)] = LoadImage(DigitFile(d));
+    for (int d = 0; d < 10; ++d) digits[size_t(d)] = LoadImage(DigitFile(d));
     for (int a = 0; a < 10; ++a)
         for (int b = a + 1; b < 10; ++b) {
             int differing = 0;
             for (int y = 0; y < 20; ++y)
                 for (int x = 0; x < 20; ++x)
-                    differing += std::abs(qRed(digits[size_t(a)].pixel(x, y)) - qRed(digits[size_t(b)].pixel(x, y))) > 100;
+                    differing +=
+                        std::abs(qRed(digits[size_t(a)].pixel(x, y)) - qRed(digits[size_t(b)].pixel(x, y))) > 100;
             EXPECT_GE(differing, 12) << "digits " << a << " and " << b << " look alike";
         }
 }
 
-} // namespace
+}  // namespace

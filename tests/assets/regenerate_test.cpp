@@ -13,10 +13,9 @@ using namespace asset_testing;
 
 namespace {
 
-QStringList FilesBelow(const QString &root)
-{
+QStringList FilesBelow(const QString& root) {
     QStringList files;
-    for (const char *sub : {"images", "icons", "sounds"}) {
+    for (const char* sub : {"images", "icons", "sounds"}) {
         QDirIterator it(root + QLatin1Char('/') + QLatin1String(sub), QDir::Files);
         while (it.hasNext()) {
             it.next();
@@ -27,14 +26,12 @@ QStringList FilesBelow(const QString &root)
     return files;
 }
 
-QByteArray ReadFile(const QString &path)
-{
+QByteArray ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(Generator, ReproducesTheCommittedFilesByteForByte)
-{
+TEST(Generator, ReproducesTheCommittedFilesByteForByte) {
 #ifndef MORVANTA_ASSETGEN
     GTEST_SKIP() << "the generator is not part of this build";
 #else
@@ -54,7 +51,7 @@ TEST(Generator, ReproducesTheCommittedFilesByteForByte)
     const QStringList committed = FilesBelow(QStringLiteral(MORVANTA_RESOURCES_DIR));
     const QStringList drawn = FilesBelow(out);
     EXPECT_EQ(committed, drawn) << "the generator and resources/ disagree on the set of files";
-    for (const QString &file : drawn) {
+    for (const QString& file : drawn) {
         SCOPED_TRACE(file.toStdString());
         const QByteArray a = ReadResource(file);
         const QByteArray b = ReadFile(out + QLatin1Char('/') + file);
@@ -64,4 +61,4 @@ TEST(Generator, ReproducesTheCommittedFilesByteForByte)
 #endif
 }
 
-} // namespace
+}  // namespace

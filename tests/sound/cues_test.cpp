@@ -114,7 +114,8 @@ TEST_F(Cues, MissingOrBrokenFilesAreSilentAndHarmless) {
         {"not a wave", std::string("this is not a wave file at all, only text\n")},
         {"header cut short", std::string("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00", 22)},
         {"unknown encoding", std::string("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x99\x09\x01\x00\x40\x1f\x00\x00"
-                                         "\x80\x3e\x00\x00\x02\x00\x10\x00" "data\x08\x00\x00\x00\x01\x02\x03\x04\x05\x06\x07\x08",
+                                         "\x80\x3e\x00\x00\x02\x00\x10\x00"
+                                         "data\x08\x00\x00\x00\x01\x02\x03\x04\x05\x06\x07\x08",
                                          52)},
     };
     for (const auto& c : cases) {
@@ -193,8 +194,11 @@ TEST_F(Cues, CueFilesThatAreNotPlainWavesReleaseTheWorkerAtOnce) {
     fs::create_directory("folder");
     {
         // A valid header in front of 17 MiB of samples, most of it a hole in the file.
-        std::string header("RIFF\xff\xff\x0f\x01WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00"
-                           "\x80\x3e\x00\x00\x02\x00\x10\x00" "data\xd0\xff\x0f\x01", 44);
+        std::string header(
+            "RIFF\xff\xff\x0f\x01WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00"
+            "\x80\x3e\x00\x00\x02\x00\x10\x00"
+            "data\xd0\xff\x0f\x01",
+            44);
         WriteBytes("huge", header);
         fs::resize_file("huge", 17 * 1024 * 1024);
     }
@@ -258,7 +262,7 @@ TEST_F(Cues, PlayingLeavesTheSignalHandlersAlone) {
     WriteWaveOfSeconds("3.wav", 1, 0.05);
     sound::RequestCue(true, 3);
     ASSERT_TRUE(WaitUntilIdle());
-    struct sigaction now{};
+    struct sigaction now {};
     sigaction(SIGINT, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
     sigaction(SIGTERM, nullptr, &now);

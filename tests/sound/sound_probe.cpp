@@ -106,7 +106,8 @@ void Latency() {
     std::printf("\n");
     std::vector<double> rest(ms.begin() + 1, ms.end());
     std::sort(rest.begin(), rest.end());
-    std::printf("next %zu: min %.2f, median %.2f, max %.2f ms\n", rest.size(), rest.front(), rest[rest.size() / 2], rest.back());
+    std::printf("next %zu: min %.2f, median %.2f, max %.2f ms\n", rest.size(), rest.front(), rest[rest.size() / 2],
+                rest.back());
     sound::ShutdownSound();
 }
 
@@ -122,7 +123,10 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder.data())) return 1;
     fs::current_path(folder);
     sound_testing::WriteWaveOfSeconds("2.wav", 1, 0.05);
-    if (mode == "stack") Stack(); else Latency();
+    if (mode == "stack")
+        Stack();
+    else
+        Latency();
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(folder);
     return 0;

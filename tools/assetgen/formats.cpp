@@ -4,14 +4,12 @@
 namespace assetgen {
 namespace {
 
-void Put16(QByteArray &out, uint32_t v)
-{
+void Put16(QByteArray& out, uint32_t v) {
     out.append(char(v & 0xff));
     out.append(char((v >> 8) & 0xff));
 }
 
-void Put32(QByteArray &out, uint32_t v)
-{
+void Put32(QByteArray& out, uint32_t v) {
     Put16(out, v & 0xffff);
     Put16(out, v >> 16);
 }
@@ -21,14 +19,13 @@ int PaddedRow(int bytes) { return (bytes + 3) & ~3; }
 // 2835 pixels per metre is 72 dots per inch, the value most tools write.
 constexpr uint32_t PixelsPerMetre = 2835;
 
-void PutInfoHeader(QByteArray &out, int width, int height, int bits, uint32_t imageBytes, uint32_t colours)
-{
+void PutInfoHeader(QByteArray& out, int width, int height, int bits, uint32_t imageBytes, uint32_t colours) {
     Put32(out, 40);
     Put32(out, uint32_t(width));
     Put32(out, uint32_t(height));
     Put16(out, 1);
     Put16(out, uint32_t(bits));
-    Put32(out, 0); // BI_RGB
+    Put32(out, 0);  // BI_RGB
     Put32(out, imageBytes);
     Put32(out, PixelsPerMetre);
     Put32(out, PixelsPerMetre);
@@ -36,8 +33,7 @@ void PutInfoHeader(QByteArray &out, int width, int height, int bits, uint32_t im
     Put32(out, 0);
 }
 
-void PutPixels24(QByteArray &out, const QImage &image)
-{
+void PutPixels24(QByteArray& out, const QImage& image) {
     const int row = PaddedRow(image.width() * 3);
     for (int y = image.height() - 1; y >= 0; --y) {
         int written = 0;
@@ -48,13 +44,11 @@ void PutPixels24(QByteArray &out, const QImage &image)
             out.append(char(qRed(c)));
             written += 3;
         }
-        for (; written < row; ++written)
-            out.append('\0');
+        for (; written < row; ++written) out.append('\0');
     }
 }
 
-void PutPalette(QByteArray &out, const QVector<QRgb> &table, int entries)
-{
+void PutPalette(QByteArray& out, const QVector<QRgb>& table, int entries) {
     for (int i = 0; i < entries; ++i) {
         const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
         out.append(char(qBlue(c)));
@@ -64,23 +58,20 @@ void PutPalette(QByteArray &out, const QVector<QRgb> &table, int entries)
     }
 }
 
-void PutAndMask(QByteArray &out, const QImage &image)
-{
+void PutAndMask(QByteArray& out, const QImage& image) {
     const int row = PaddedRow((image.width() + 7) / 8);
     for (int y = image.height() - 1; y >= 0; --y) {
         QByteArray bits(row, '\0');
         if (image.format() == QImage::Format_ARGB32) {
             for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) < 128)
-                    bits[x / 8] = char(bits[x / 8] | (0x80 >> (x % 8)));
+                if (qAlpha(image.pixel(x, y)) < 128) bits[x / 8] = char(bits[x / 8] | (0x80 >> (x % 8)));
         }
         out.append(bits);
     }
 }
 
-QByteArray IconImage(const IconEntry &entry)
-{
-    const QImage &img = entry.image;
+QByteArray IconImage(const IconEntry& entry) {
+    const QImage& img = entry.image;
     QByteArray out;
     const int w = img.width();
     const int h = img.height();
@@ -113,10 +104,9 @@ QByteArray IconImage(const IconEntry &entry)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-QByteArray EncodeBmp24(const QImage &image)
-{
+QByteArray EncodeBmp24(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const uint32_t pixelBytes = uint32_t(PaddedRow(rgb.width() * 3) * rgb.height());
     QByteArray out;
@@ -129,8 +119,7 @@ QByteArray EncodeBmp24(const QImage &image)
     return out;
 }
 
-QByteArray EncodeBmp8(const QImage &indexed)
-{
+QByteArray EncodeBmp8(const QImage& indexed) {
     const uint32_t pixelBytes = uint32_t(PaddedRow(indexed.width()) * indexed.height());
     const uint32_t offset = 14 + 40 + 256 * 4;
     QByteArray out;
@@ -143,27 +132,23 @@ QByteArray EncodeBmp8(const QImage &indexed)
     const int row = PaddedRow(indexed.width());
     for (int y = indexed.height() - 1; y >= 0; --y) {
         int x = 0;
-        for (; x < indexed.width(); ++x)
-            out.append(char(indexed.pixelIndex(x, y)));
-        for (; x < row; ++x)
-            out.append('\0');
+        for (; x < indexed.width(); ++x) out.append(char(indexed.pixelIndex(x, y)));
+        for (; x < row; ++x) out.append('\0');
     }
     return out;
 }
 
-QByteArray EncodeIco(const std::vector<IconEntry> &entries)
-{
+QByteArray EncodeIco(const std::vector<IconEntry>& entries) {
     std::vector<QByteArray> images;
-    for (const IconEntry &e : entries)
-        images.push_back(IconImage(e));
+    for (const IconEntry& e : entries) images.push_back(IconImage(e));
 
     QByteArray out;
     Put16(out, 0);
-    Put16(out, 1); // icon, not cursor
+    Put16(out, 1);  // icon, not cursor
     Put16(out, uint32_t(entries.size()));
     uint32_t offset = 6 + 16 * uint32_t(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        const QImage &img = entries[i].image;
+        const QImage& img = entries[i].image;
         // A size of 256 is stored as 0.
         out.append(char(img.width() >= 256 ? 0 : img.width()));
         out.append(char(img.height() >= 256 ? 0 : img.height()));
@@ -175,13 +160,11 @@ QByteArray EncodeIco(const std::vector<IconEntry> &entries)
         Put32(out, offset);
         offset += uint32_t(images[i].size());
     }
-    for (const QByteArray &img : images)
-        out.append(img);
+    for (const QByteArray& img : images) out.append(img);
     return out;
 }
 
-QByteArray EncodeWav(const std::vector<int16_t> &samples, int sampleRate)
-{
+QByteArray EncodeWav(const std::vector<int16_t>& samples, int sampleRate) {
     const uint32_t dataBytes = uint32_t(samples.size() * 2);
     QByteArray out;
     out.append("RIFF");
@@ -189,17 +172,16 @@ QByteArray EncodeWav(const std::vector<int16_t> &samples, int sampleRate)
     out.append("WAVE");
     out.append("fmt ");
     Put32(out, 16);
-    Put16(out, 1); // PCM
-    Put16(out, 1); // mono
+    Put16(out, 1);  // PCM
+    Put16(out, 1);  // mono
     Put32(out, uint32_t(sampleRate));
     Put32(out, uint32_t(sampleRate * 2));
     Put16(out, 2);
     Put16(out, 16);
     out.append("data");
     Put32(out, dataBytes);
-    for (int16_t s : samples)
-        Put16(out, uint16_t(s));
+    for (int16_t s : samples) Put16(out, uint16_t(s));
     return out;
 }
 
-} // namespace assetgen
+}  // namespace assetgen

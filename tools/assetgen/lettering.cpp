@@ -11,8 +11,7 @@
 namespace assetgen {
 namespace {
 
-const char *FileName(Face face)
-{
+const char* FileName(Face face) {
     switch (face) {
     case Face::Serif: return "DejaVuSerif.ttf";
     case Face::SerifBold: return "DejaVuSerif-Bold.ttf";
@@ -22,40 +21,33 @@ const char *FileName(Face face)
     return "";
 }
 
-std::map<Face, QString> &FacePaths()
-{
+std::map<Face, QString>& FacePaths() {
     static std::map<Face, QString> paths;
     return paths;
 }
 
-QString FindFontFile(const QString &name)
-{
+QString FindFontFile(const QString& name) {
     // The distribution's own folder first, so that a stray copy in a user folder never wins.
     QStringList roots{QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts")};
-    for (const QString &dir : QStandardPaths::standardLocations(QStandardPaths::FontsLocation))
-        if (!roots.contains(dir))
-            roots << dir;
-    for (const QString &root : roots) {
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::FontsLocation))
+        if (!roots.contains(dir)) roots << dir;
+    for (const QString& root : roots) {
         QDirIterator it(root, QStringList{name}, QDir::Files, QDirIterator::Subdirectories);
         QStringList hits;
-        while (it.hasNext())
-            hits << it.next();
+        while (it.hasNext()) hits << it.next();
         hits.sort();
-        if (!hits.isEmpty())
-            return hits.front();
+        if (!hits.isEmpty()) return hits.front();
     }
     return {};
 }
 
-QRawFont RawFont(Face face, double pixelSize)
-{
+QRawFont RawFont(Face face, double pixelSize) {
     return QRawFont(FacePaths().at(face), pixelSize, QFont::PreferNoHinting);
 }
 
-} // namespace
+}  // namespace
 
-QStringList LoadFaces()
-{
+QStringList LoadFaces() {
     QStringList missing;
     for (Face f : {Face::Serif, Face::SerifBold, Face::Sans, Face::SansBold}) {
         const QString path = FindFontFile(QString::fromLatin1(FileName(f)));
@@ -67,8 +59,7 @@ QStringList LoadFaces()
     return missing;
 }
 
-QPainterPath TextPath(Face face, const QString &text, double pixelSize, double tracking)
-{
+QPainterPath TextPath(Face face, const QString& text, double pixelSize, double tracking) {
     const QRawFont font = RawFont(face, pixelSize);
     const QList<quint32> glyphs = font.glyphIndexesForString(text);
     const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
@@ -82,9 +73,8 @@ QPainterPath TextPath(Face face, const QString &text, double pixelSize, double t
     return path;
 }
 
-double CapHeight(Face face, double pixelSize)
-{
+double CapHeight(Face face, double pixelSize) {
     return TextPath(face, QStringLiteral("H"), pixelSize).boundingRect().height();
 }
 
-} // namespace assetgen
+}  // namespace assetgen

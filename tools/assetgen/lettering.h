@@ -17,9 +17,9 @@ QStringList LoadFaces();
 
 // The outline of text set in face at the given pixel size, baseline at y = 0, starting at x = 0.
 // tracking adds that many pixels after every character but the last.
-QPainterPath TextPath(Face face, const QString &text, double pixelSize, double tracking = 0.0);
+QPainterPath TextPath(Face face, const QString& text, double pixelSize, double tracking = 0.0);
 
 // Capital height of a face at a pixel size (from the outline of "H").
 double CapHeight(Face face, double pixelSize);
 
-} // namespace assetgen
+}  // namespace assetgen

@@ -25,8 +25,7 @@ namespace {
 // The exit code the tests read as "cannot run here" rather than as a failure.
 constexpr int FontsMissing = 77;
 
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
+bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "morvanta_assetgen: cannot write %s\n", qPrintable(path));
@@ -35,8 +34,7 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-QByteArray EncodePng(QImage image)
-{
+QByteArray EncodePng(QImage image) {
     // Fixed resolution and no text chunks, so nothing but the pixels goes into the file.
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);
@@ -44,15 +42,14 @@ QByteArray EncodePng(QImage image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setQuality(0); // the PNG writer reads quality 0 as the strongest compression
+    writer.setQuality(0);  // the PNG writer reads quality 0 as the strongest compression
     writer.write(image);
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     // Drawing needs no display; the offscreen platform keeps the run free of the desktop's settings.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -72,7 +69,7 @@ int main(int argc, char **argv)
         return FontsMissing;
     }
 
-    for (const char *sub : {"images", "icons", "sounds"})
+    for (const char* sub : {"images", "icons", "sounds"})
         if (!root.mkpath(QString::fromLatin1(sub))) {
             std::fprintf(stderr, "morvanta_assetgen: cannot create %s/%s\n", qPrintable(root.path()), sub);
             return 1;
@@ -101,7 +98,7 @@ int main(int argc, char **argv)
         {QStringLiteral("DIALOG"), DialogPicture()},
         {QStringLiteral("ABOUT"), AboutPicture(version)},
     };
-    for (const NamedImage &pic : pictures) {
+    for (const NamedImage& pic : pictures) {
         ok &= WriteFile(root.filePath(QStringLiteral("images/%1.bmp").arg(pic.first)), EncodeBmp24(pic.second));
         sheet.push_back(pic);
     }
@@ -123,13 +120,12 @@ int main(int argc, char **argv)
     }
     ok &= WriteFile(root.filePath(QStringLiteral("icons/morvanta.svg")), IconSvg().toUtf8());
 
-    const std::vector<std::pair<const char *, std::vector<int16_t>>> cues = {
+    const std::vector<std::pair<const char*, std::vector<int16_t>>> cues = {
         {"2.wav", RowsRemovedCue()}, {"3.wav", SettledCue()}, {"4.wav", RecordsCue()}, {"5.wav", GameOverCue()}};
-    for (const auto &[name, samples] : cues)
+    for (const auto& [name, samples] : cues)
         ok &= WriteFile(root.filePath(QStringLiteral("sounds/%1").arg(QLatin1String(name))),
                         EncodeWav(samples, SampleRate));
 
-    if (args.size() == 5)
-        ok &= WriteFile(args[4], EncodePng(ContactSheet(sheet)));
+    if (args.size() == 5) ok &= WriteFile(args[4], EncodePng(ContactSheet(sheet)));
     return ok ? 0 : 1;
 }

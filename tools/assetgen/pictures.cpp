@@ -32,27 +32,21 @@ constexpr double InkLightOffset = 1.0;
 // the light side winning on the diagonal itself.
 enum class Side { Top, Left, Bottom, Right, Face };
 
-Side SideOf(int x, int y, int width, int height, int bevel)
-{
+Side SideOf(int x, int y, int width, int height, int bevel) {
     const int top = y;
     const int left = x;
     const int bottom = height - 1 - y;
     const int right = width - 1 - x;
-    if (std::min({top, left, bottom, right}) >= bevel)
-        return Side::Face;
+    if (std::min({top, left, bottom, right}) >= bevel) return Side::Face;
     const int nearest = std::min({top, left, bottom, right});
-    if (top == nearest && top <= right)
-        return Side::Top;
-    if (left == nearest && left <= bottom)
-        return Side::Left;
-    if (bottom == nearest)
-        return Side::Bottom;
+    if (top == nearest && top <= right) return Side::Top;
+    if (left == nearest && left <= bottom) return Side::Left;
+    if (bottom == nearest) return Side::Bottom;
     return Side::Right;
 }
 
 // Paints a bevelled square like the cell images, at any size; the emblem and the icon use it too.
-void PaintBevelledRect(QImage &img, const QRect &r, int bevel, QRgb face)
-{
+void PaintBevelledRect(QImage& img, const QRect& r, int bevel, QRgb face) {
     const bool white = face == qRgb(255, 255, 255);
     const int w = r.width();
     const int h = r.height();
@@ -74,21 +68,17 @@ void PaintBevelledRect(QImage &img, const QRect &r, int bevel, QRgb face)
     }
 }
 
-void PaintBevelledSquare(QImage &img, int ox, int oy, int size, int bevel, QRgb face)
-{
+void PaintBevelledSquare(QImage& img, int ox, int oy, int size, int bevel, QRgb face) {
     PaintBevelledRect(img, QRect(ox, oy, size, size), bevel, face);
 }
 
-void FillRect(QImage &img, const QRect &r, QRgb c)
-{
+void FillRect(QImage& img, const QRect& r, QRgb c) {
     for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            img.setPixel(x, y, c);
+        for (int x = r.left(); x <= r.right(); ++x) img.setPixel(x, y, c);
 }
 
 // A word in dark capitals filling the box: widened a little, then letter-spaced, engraved into the stone.
-void EngravedLabel(QImage &img, const QString &word, const QRect &bounds)
-{
+void EngravedLabel(QImage& img, const QString& word, const QRect& bounds) {
     // Leave one pixel right and below for the light edge of the engraving.
     const QRectF box(bounds.left(), bounds.top(), bounds.width() - 1, bounds.height() - 1);
     const double cap = CapHeight(Face::SerifBold, 100.0);
@@ -112,8 +102,7 @@ constexpr std::array<std::array<int, 4>, 4> Mark = {{
 // Cell colours (face table indices) of the four pieces: red, yellow, blue, green.
 constexpr std::array<int, 5> MarkFace = {-1, 0, 1, 2, 3};
 
-bool Outline(int row, int col, int dr, int dc)
-{
+bool Outline(int row, int col, int dr, int dc) {
     const int r = row + dr;
     const int c = col + dc;
     return r < 0 || r > 3 || c < 0 || c > 3 || Mark[size_t(r)][size_t(c)] != Mark[size_t(row)][size_t(col)];
@@ -121,21 +110,24 @@ bool Outline(int row, int col, int dr, int dc)
 
 // One square of a piece in the mark: its rim widths on the four sides, zero where the same piece goes on.
 struct MarkCell {
-    int x0, y0, x1, y1; // the square, right and bottom exclusive
+    int x0, y0, x1, y1;  // the square, right and bottom exclusive
     int top, left, bottom, right;
     QRect FaceRect() const { return QRect(QPoint(x0 + left, y0 + top), QPoint(x1 - 1 - right, y1 - 1 - bottom)); }
 };
 
-MarkCell MarkCellAt(int row, int col, int cell, int rim)
-{
-    return {col * cell, row * cell, (col + 1) * cell, (row + 1) * cell,
-            Outline(row, col, -1, 0) ? rim : 0, Outline(row, col, 0, -1) ? rim : 0,
-            Outline(row, col, 1, 0) ? rim : 0, Outline(row, col, 0, 1) ? rim : 0};
+MarkCell MarkCellAt(int row, int col, int cell, int rim) {
+    return {col * cell,
+            row * cell,
+            (col + 1) * cell,
+            (row + 1) * cell,
+            Outline(row, col, -1, 0) ? rim : 0,
+            Outline(row, col, 0, -1) ? rim : 0,
+            Outline(row, col, 1, 0) ? rim : 0,
+            Outline(row, col, 0, 1) ? rim : 0};
 }
 
 // Whether a pixel of a square's rim lies on its light (top, left) side; mitred where two rims meet.
-bool RimIsLight(const MarkCell &m, int x, int y)
-{
+bool RimIsLight(const MarkCell& m, int x, int y) {
     const int dt = y - m.y0;
     const int dl = x - m.x0;
     const int db = m.y1 - 1 - y;
@@ -144,24 +136,18 @@ bool RimIsLight(const MarkCell &m, int x, int y)
     const bool inLeft = dl < m.left;
     const bool inBottom = db < m.bottom;
     const bool inRight = dr < m.right;
-    if ((inTop || inLeft) && !(inBottom || inRight))
-        return true;
-    if ((inBottom || inRight) && !(inTop || inLeft))
-        return false;
-    if (inTop && inRight)
-        return dt <= dr;
-    return dl <= db; // left and bottom
+    if ((inTop || inLeft) && !(inBottom || inRight)) return true;
+    if ((inBottom || inRight) && !(inTop || inLeft)) return false;
+    if (inTop && inRight) return dt <= dr;
+    return dl <= db;  // left and bottom
 }
 
-
 // The pieces of the mark with grey rims along their outlines; each square keeps its own bevel.
-void PaintMark(QImage &img, int ox, int oy, int cell, int rim)
-{
+void PaintMark(QImage& img, int ox, int oy, int cell, int rim) {
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
             const int piece = Mark[size_t(row)][size_t(col)];
-            if (!piece)
-                continue;
+            if (!piece) continue;
             const MarkCell m = MarkCellAt(row, col, cell, rim);
             const QRect face = m.FaceRect();
             for (int y = m.y0; y < m.y1; ++y)
@@ -176,8 +162,7 @@ void PaintMark(QImage &img, int ox, int oy, int cell, int rim)
     }
 }
 
-void PaintEmblem(QImage &img, const QRect &area)
-{
+void PaintEmblem(QImage& img, const QRect& area) {
     // A slate plaque with a raised rim, the pieces of the icon and the name.
     QPainterPath plaque;
     plaque.addRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
@@ -208,17 +193,15 @@ void PaintEmblem(QImage &img, const QRect &area)
     Fill(img, name, QColor(226, 200, 132));
 }
 
-} // namespace
+}  // namespace
 
-QImage BlockImage(int index)
-{
+QImage BlockImage(int index) {
     QImage img(Cell, Cell, QImage::Format_RGB32);
     PaintBevelledSquare(img, 0, 0, Cell, Bevel, Faces[size_t(index)]);
     return img;
 }
 
-QImage DigitImage(int digit)
-{
+QImage DigitImage(int digit) {
     // Drawn four times larger and reduced, then held to a few grey steps.
     constexpr int scale = 4;
     QImage big(Cell * scale, Cell * scale, QImage::Format_RGB32);
@@ -238,15 +221,13 @@ QImage DigitImage(int digit)
 
     QImage img(Cell, Cell, QImage::Format_Indexed8);
     QVector<QRgb> ramp;
-    for (int i = 0; i < 256; ++i)
-        ramp << qRgb(i, i, i);
+    for (int i = 0; i < 256; ++i) ramp << qRgb(i, i, i);
     img.setColorTable(ramp);
     for (int y = 0; y < Cell; ++y) {
         for (int x = 0; x < Cell; ++x) {
             int sum = 0;
             for (int sy = 0; sy < scale; ++sy)
-                for (int sx = 0; sx < scale; ++sx)
-                    sum += qGreen(big.pixel(x * scale + sx, y * scale + sy));
+                for (int sx = 0; sx < scale; ++sx) sum += qGreen(big.pixel(x * scale + sx, y * scale + sy));
             const double v = sum / double(scale * scale) / 255.0;
             // Five steps: black, three greys for the smoothing, white.
             const int step = int(std::lround(std::pow(v, 0.85) * 4.0));
@@ -257,8 +238,7 @@ QImage DigitImage(int digit)
     return img;
 }
 
-QImage BoardPicture()
-{
+QImage BoardPicture() {
     QImage img = StoneGround(QSize(420, 420), 35, 11);
 
     // The well: black from (8, 8), a light wall along the bottom and right, a dark edge outside it.
@@ -287,8 +267,7 @@ QImage BoardPicture()
     return img;
 }
 
-QImage RecordsPicture()
-{
+QImage RecordsPicture() {
     QImage img = StoneGround(QSize(396, 327), 33, 23);
     FramedPanel(img, QRect(QPoint(147, 4), QPoint(248, 36)));
     FramedPanel(img, QRect(QPoint(9, 40), QPoint(387, 242)));
@@ -307,8 +286,7 @@ QImage RecordsPicture()
     return img;
 }
 
-QImage DialogPicture()
-{
+QImage DialogPicture() {
     QImage img = StoneGround(QSize(180, 100), 30, 37);
     // A sunken slot around the place of the edit box.
     BevelRing(img, QRect(QPoint(10, 13), QPoint(168, 42)), qRgb(56, 62, 74), qRgb(170, 180, 194));
@@ -317,8 +295,7 @@ QImage DialogPicture()
     return img;
 }
 
-QImage AboutPicture(const QString &version)
-{
+QImage AboutPicture(const QString& version) {
     // Tile joints fall between the label column and the values, and between the lines of text.
     QImage img = MarbleGround(QSize(220, 200), QSize(73, 57), 41);
 
@@ -364,9 +341,7 @@ QImage AboutPicture(const QString &version)
     return img;
 }
 
-
-QImage IconSixteenColours(int size)
-{
+QImage IconSixteenColours(int size) {
     // The standard 16-colour table, in its usual order.
     const QVector<QRgb> table = {
         qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
@@ -374,9 +349,24 @@ QImage IconSixteenColours(int size)
         qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
         qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
     };
-    enum { Black = 0, Maroon = 1, Green = 2, Olive = 3, Navy = 4, Silver = 7, Grey = 8, Red = 9, Lime = 10,
-           Yellow = 11, Blue = 12, White = 15 };
-    struct Piece { int bright; int dark; };
+    enum {
+        Black = 0,
+        Maroon = 1,
+        Green = 2,
+        Olive = 3,
+        Navy = 4,
+        Silver = 7,
+        Grey = 8,
+        Red = 9,
+        Lime = 10,
+        Yellow = 11,
+        Blue = 12,
+        White = 15
+    };
+    struct Piece {
+        int bright;
+        int dark;
+    };
     const std::array<Piece, 5> pieces = {{{Black, Black}, {Red, Maroon}, {Blue, Navy}, {Lime, Green}, {Yellow, Olive}}};
 
     QImage img(size, size, QImage::Format_Indexed8);
@@ -386,8 +376,7 @@ QImage IconSixteenColours(int size)
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
             const int piece = Mark[size_t(row)][size_t(col)];
-            if (!piece)
-                continue;
+            if (!piece) continue;
             const MarkCell m = MarkCellAt(row, col, cell, 1);
             const QRect face = m.FaceRect();
             for (int y = m.y0; y < m.y1; ++y)
@@ -396,7 +385,7 @@ QImage IconSixteenColours(int size)
                     if (!face.contains(x, y))
                         c = RimIsLight(m, x, y) ? Silver : Grey;
                     else if (cell > 4 && (y == face.bottom() || x == face.right()))
-                        c = pieces[size_t(piece)].dark; // the seam between squares, and their shadow
+                        c = pieces[size_t(piece)].dark;  // the seam between squares, and their shadow
                     else if (cell > 4 && (y == face.top() || x == face.left()) && c != Yellow)
                         c = (y == face.top() && x == face.left()) ? White : c;
                     img.setPixel(x, y, uint(c));
@@ -406,16 +395,14 @@ QImage IconSixteenColours(int size)
     return img;
 }
 
-QImage IconImage(int size)
-{
+QImage IconImage(int size) {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(qRgba(0, 0, 0, 255));
     PaintMark(img, 0, 0, size / 4, std::max(1, size / 32));
     return img;
 }
 
-QString IconSvg()
-{
+QString IconSvg() {
     // The same drawing as IconImage, in vectors on a 256-unit canvas.
     const int cell = 64;
     const int rim = 8;
@@ -425,31 +412,25 @@ QString IconSvg()
         "  <title>Morvanta</title>\n"
         "  <rect width=\"256\" height=\"256\" fill=\"#000000\"/>\n");
     auto hex = [](QRgb c) { return QColor(c).name(); };
-    auto poly = [&svg](std::initializer_list<std::pair<int, int>> points, const QString &colour) {
+    auto poly = [&svg](std::initializer_list<std::pair<int, int>> points, const QString& colour) {
         QStringList s;
-        for (const auto &p : points)
-            s << QStringLiteral("%1,%2").arg(p.first).arg(p.second);
+        for (const auto& p : points) s << QStringLiteral("%1,%2").arg(p.first).arg(p.second);
         svg += QStringLiteral("  <polygon points=\"%1\" fill=\"%2\"/>\n").arg(s.join(QLatin1Char(' ')), colour);
     };
     // Four mitred strips around an inner rectangle: light on top and left, dark on bottom and right.
-    auto frame = [&](int x0, int y0, int x1, int y1, int t, int l, int b, int r, const QString &top,
-                     const QString &left, const QString &bottom, const QString &right) {
-        if (t)
-            poly({{x0, y0}, {x1, y0}, {x1 - r, y0 + t}, {x0 + l, y0 + t}}, top);
-        if (l)
-            poly({{x0, y0}, {x0 + l, y0 + t}, {x0 + l, y1 - b}, {x0, y1}}, left);
-        if (b)
-            poly({{x0, y1}, {x0 + l, y1 - b}, {x1 - r, y1 - b}, {x1, y1}}, bottom);
-        if (r)
-            poly({{x1, y0}, {x1, y1}, {x1 - r, y1 - b}, {x1 - r, y0 + t}}, right);
+    auto frame = [&](int x0, int y0, int x1, int y1, int t, int l, int b, int r, const QString& top,
+                     const QString& left, const QString& bottom, const QString& right) {
+        if (t) poly({{x0, y0}, {x1, y0}, {x1 - r, y0 + t}, {x0 + l, y0 + t}}, top);
+        if (l) poly({{x0, y0}, {x0 + l, y0 + t}, {x0 + l, y1 - b}, {x0, y1}}, left);
+        if (b) poly({{x0, y1}, {x0 + l, y1 - b}, {x1 - r, y1 - b}, {x1, y1}}, bottom);
+        if (r) poly({{x1, y0}, {x1, y1}, {x1 - r, y1 - b}, {x1 - r, y0 + t}}, right);
     };
     const QString light = QStringLiteral("#ccced4");
     const QString dark = QStringLiteral("#70727a");
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
             const int piece = Mark[size_t(row)][size_t(col)];
-            if (!piece)
-                continue;
+            if (!piece) continue;
             const QRgb face = Faces[size_t(MarkFace[size_t(piece)])];
             const MarkCell m = MarkCellAt(row, col, cell, rim);
             frame(m.x0, m.y0, m.x1, m.y1, m.top, m.left, m.bottom, m.right, light, light, dark, dark);
@@ -459,7 +440,10 @@ QString IconSvg()
                   hex(Mix(face, qRgb(255, 255, 255), 0.34)), hex(Mix(face, qRgb(0, 0, 0), 0.45)),
                   hex(Mix(face, qRgb(0, 0, 0), 0.33)));
             svg += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
-                       .arg(fx0 + bevel).arg(fy0 + bevel).arg(fx1 - fx0 - 2 * bevel).arg(fy1 - fy0 - 2 * bevel)
+                       .arg(fx0 + bevel)
+                       .arg(fy0 + bevel)
+                       .arg(fx1 - fx0 - 2 * bevel)
+                       .arg(fy1 - fy0 - 2 * bevel)
                        .arg(hex(face));
         }
     }
@@ -467,4 +451,4 @@ QString IconSvg()
     return svg;
 }
 
-} // namespace assetgen
+}  // namespace assetgen

@@ -10,8 +10,7 @@
 namespace assetgen {
 namespace {
 
-uint32_t Hash(int x, int y, uint32_t seed)
-{
+uint32_t Hash(int x, int y, uint32_t seed) {
     uint32_t h = seed * 0x9e3779b9u ^ uint32_t(x) * 0x85ebca6bu ^ uint32_t(y) * 0xc2b2ae35u;
     h ^= h >> 16;
     h *= 0x7feb352du;
@@ -25,12 +24,11 @@ double Smooth(double t) { return t * t * (3.0 - 2.0 * t); }
 
 int Clamp255(double v) { return std::clamp(int(std::lround(v)), 0, 255); }
 
-} // namespace
+}  // namespace
 
 double LatticeNoise(int x, int y, uint32_t seed) { return double(Hash(x, y, seed) >> 8) / double(1u << 24); }
 
-double ValueNoise(double x, double y, uint32_t seed)
-{
+double ValueNoise(double x, double y, uint32_t seed) {
     const double fx = std::floor(x);
     const double fy = std::floor(y);
     const int ix = int(fx);
@@ -44,8 +42,7 @@ double ValueNoise(double x, double y, uint32_t seed)
     return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
 }
 
-double FractalNoise(double x, double y, uint32_t seed, int octaves)
-{
+double FractalNoise(double x, double y, uint32_t seed, int octaves) {
     double sum = 0.0;
     double weight = 1.0;
     double total = 0.0;
@@ -59,19 +56,16 @@ double FractalNoise(double x, double y, uint32_t seed, int octaves)
     return sum / total;
 }
 
-QRgb Mix(QRgb a, QRgb b, double t)
-{
+QRgb Mix(QRgb a, QRgb b, double t) {
     return qRgb(Clamp255(qRed(a) + (qRed(b) - qRed(a)) * t), Clamp255(qGreen(a) + (qGreen(b) - qGreen(a)) * t),
                 Clamp255(qBlue(a) + (qBlue(b) - qBlue(a)) * t));
 }
 
-QRgb Shade(QRgb c, double delta)
-{
+QRgb Shade(QRgb c, double delta) {
     return qRgb(Clamp255(qRed(c) + delta), Clamp255(qGreen(c) + delta), Clamp255(qBlue(c) + delta));
 }
 
-QImage StoneGround(QSize size, int tile, uint32_t seed)
-{
+QImage StoneGround(QSize size, int tile, uint32_t seed) {
     QImage img(size, QImage::Format_RGB32);
     const QRgb base = qRgb(104, 117, 134);
     const QRgb joint = qRgb(50, 57, 69);
@@ -100,15 +94,15 @@ QImage StoneGround(QSize size, int tile, uint32_t seed)
             else if (lx == tile - 2 || ly == tile - 2)
                 edge -= 9.0;
             const double v = tileTone + cloud + grain + edge;
-            img.setPixel(x, y, qRgb(Clamp255(qRed(base) + v - tileTint), Clamp255(qGreen(base) + v),
-                                    Clamp255(qBlue(base) + v + tileTint)));
+            img.setPixel(x, y,
+                         qRgb(Clamp255(qRed(base) + v - tileTint), Clamp255(qGreen(base) + v),
+                              Clamp255(qBlue(base) + v + tileTint)));
         }
     }
     return img;
 }
 
-QImage MarbleGround(QSize size, QSize tile, uint32_t seed)
-{
+QImage MarbleGround(QSize size, QSize tile, uint32_t seed) {
     QImage img(size, QImage::Format_RGB32);
     const QRgb light = qRgb(150, 165, 186);
     const QRgb deep = qRgb(104, 119, 142);
@@ -150,8 +144,7 @@ QImage MarbleGround(QSize size, QSize tile, uint32_t seed)
     return img;
 }
 
-void BevelRing(QImage &image, const QRect &r, QRgb light, QRgb dark)
-{
+void BevelRing(QImage& image, const QRect& r, QRgb light, QRgb dark) {
     for (int x = r.left(); x <= r.right(); ++x) {
         image.setPixel(x, r.top(), x == r.right() ? dark : light);
         image.setPixel(x, r.bottom(), x == r.left() ? light : dark);
@@ -162,37 +155,31 @@ void BevelRing(QImage &image, const QRect &r, QRgb light, QRgb dark)
     }
 }
 
-void FramedPanel(QImage &image, const QRect &r)
-{
+void FramedPanel(QImage& image, const QRect& r) {
     BevelRing(image, r, qRgb(200, 207, 217), qRgb(52, 58, 68));
     BevelRing(image, r.adjusted(1, 1, -1, -1), qRgb(158, 166, 178), qRgb(108, 116, 128));
     BevelRing(image, r.adjusted(2, 2, -2, -2), qRgb(60, 66, 76), qRgb(176, 184, 196));
     const QRect inside = r.adjusted(3, 3, -3, -3);
     for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            image.setPixel(x, y, qRgb(0, 0, 0));
+        for (int x = inside.left(); x <= inside.right(); ++x) image.setPixel(x, y, qRgb(0, 0, 0));
 }
 
-void Fill(QImage &image, const QPainterPath &path, QColor colour)
-{
+void Fill(QImage& image, const QPainterPath& path, QColor colour) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(path, colour);
 }
 
-void Engrave(QImage &image, const QPainterPath &path, QColor ink, QColor light, double offset)
-{
+void Engrave(QImage& image, const QPainterPath& path, QColor ink, QColor light, double offset) {
     Fill(image, path.translated(offset, offset), light);
     Fill(image, path, ink);
 }
 
-QPainterPath FitInto(const QPainterPath &path, const QRectF &box, bool stretch)
-{
+QPainterPath FitInto(const QPainterPath& path, const QRectF& box, bool stretch) {
     const QRectF b = path.boundingRect();
     double sx = box.width() / b.width();
     double sy = box.height() / b.height();
-    if (!stretch)
-        sx = sy = std::min(sx, sy);
+    if (!stretch) sx = sy = std::min(sx, sy);
     QTransform t;
     t.translate(box.center().x(), box.center().y());
     t.scale(sx, sy);
@@ -200,4 +187,4 @@ QPainterPath FitInto(const QPainterPath &path, const QRectF &box, bool stretch)
     return t.map(path);
 }
 
-} // namespace assetgen
+}  // namespace assetgen

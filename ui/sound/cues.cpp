@@ -32,9 +32,7 @@ std::atomic<bool> leftRunning{false};
 std::atomic<Clock::rep> audioFailedAt{0};
 constexpr auto RetryAfter = std::chrono::minutes(1);
 
-void RunWorker(void* cue) {
-    CueWorker(static_cast<int>(reinterpret_cast<std::intptr_t>(cue)));
-}
+void RunWorker(void* cue) { CueWorker(static_cast<int>(reinterpret_cast<std::intptr_t>(cue))); }
 
 bool AudioResting() {
     const Clock::rep failed = audioFailedAt.load();
