@@ -62,8 +62,7 @@ public:
 
     // Modal box with the title as caption, owned by ModalOwner(); the other windows take no input
     // meanwhile, and the window that was active before is active again afterwards.
-    MessageAnswer MessageBox(const QString& text, MessageButtons buttons,
-                             QMessageBox::Icon icon = QMessageBox::NoIcon);
+    MessageAnswer MessageBox(const QString& text, MessageButtons buttons, QMessageBox::Icon icon = QMessageBox::NoIcon);
     // The error box: the message with a full stop, an error icon and OK.
     void ShowException(const std::exception& error);
     // Runs action; an exception escaping it is shown in the error box.

@@ -18,7 +18,8 @@ void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
     const QRect area = QRect(x, y, bitmap.Width(), bitmap.Height()) & target.rect();
     if (area.isEmpty()) return;
     const QImage& source = bitmap.Image();
-    const uchar* from = source.constBits() + (area.top() - y) * source.bytesPerLine() + (area.left() - x) * sizeof(QRgb);
+    const uchar* from =
+        source.constBits() + (area.top() - y) * source.bytesPerLine() + (area.left() - x) * sizeof(QRgb);
     uchar* to = target.bits() + area.top() * target.bytesPerLine() + area.left() * sizeof(QRgb);
     for (int row = 0; row < area.height(); ++row) {
         std::memcpy(to, from, sizeof(QRgb) * area.width());
@@ -105,10 +106,10 @@ void PictureControl::paintEvent(QPaintEvent* event) {
     painter.resetTransform();
     painter.scale(1 / scale, 1 / scale);
     for (const QRect& area : event->region()) {
-        const QRect onDevice = QRect(QPoint(std::floor(area.left() * scale), std::floor(area.top() * scale)),
-                                     QPoint(std::ceil((area.right() + 1) * scale) - 1,
-                                            std::ceil((area.bottom() + 1) * scale) - 1)) &
-                               deviceCopy_.rect();
+        const QRect onDevice =
+            QRect(QPoint(std::floor(area.left() * scale), std::floor(area.top() * scale)),
+                  QPoint(std::ceil((area.right() + 1) * scale) - 1, std::ceil((area.bottom() + 1) * scale) - 1)) &
+            deviceCopy_.rect();
         painter.drawImage(onDevice.topLeft(), deviceCopy_, onDevice);
     }
 }

@@ -60,9 +60,9 @@ void ChooseLevel(int level) {
 
 const char* LevelCaption(int level) {
     switch (level) {
-        case 0: return "Легко";
-        case 2: return "Сложно";
-        default: return "Средне";
+    case 0: return "Легко";
+    case 2: return "Сложно";
+    default: return "Средне";
     }
 }
 

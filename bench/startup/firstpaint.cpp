@@ -10,11 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -45,7 +45,8 @@ long Wakeups(pid_t pid) {
         while (dirent* e = readdir(d)) {
             if (e->d_name[0] == '.') continue;
             const std::string task = std::string("/task/") + e->d_name;
-            total += StatusField(pid, task, "voluntary_ctxt_switches") + StatusField(pid, task, "nonvoluntary_ctxt_switches");
+            total += StatusField(pid, task, "voluntary_ctxt_switches") +
+                     StatusField(pid, task, "nonvoluntary_ctxt_switches");
         }
         closedir(d);
     }
@@ -140,7 +141,8 @@ int main(int argc, char** argv) {
             std::set<std::string> paths;
             while (std::getline(maps, line)) {
                 const std::size_t slash = line.find('/');
-                if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) paths.insert(line.substr(slash));
+                if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+                    paths.insert(line.substr(slash));
             }
             return static_cast<int>(paths.size());
         }());

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     game->addSeparator();
     game->addAction(QStringLiteral("Выход"));
     QMenu* settings = window.menuBar()->addMenu(QStringLiteral("Настройки"));
-    for (const char* level : {"Легко", "Средне", "Сложно"}) settings->addAction(QString::fromUtf8(level))->setCheckable(true);
+    for (const char* level : {"Легко", "Средне", "Сложно"})
+        settings->addAction(QString::fromUtf8(level))->setCheckable(true);
     settings->addSeparator();
     settings->addAction(QStringLiteral("Звук"))->setCheckable(true);
     QMenu* help = window.menuBar()->addMenu(QStringLiteral("Помощь"));

@@ -30,7 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Larger files are not cues; the limit keeps a mistaken file from filling the memory.
-constexpr off_t kLargestWaveBytes = 16 * 1024 * 1024;
+constexpr off_t LargestWaveBytes = 16 * 1024 * 1024;
 
 // The SDL functions we use, looked up once. No lock: plays and ShutdownAudio never overlap,
 // whichever thread makes them, and the library is never unloaded once found.
@@ -65,10 +65,12 @@ const Sdl* LoadSdl() {
     static Sdl found;
     if (Find(library, "SDL_SetHint", found.SetHint) && Find(library, "SDL_InitSubSystem", found.InitSubSystem) &&
         Find(library, "SDL_QuitSubSystem", found.QuitSubSystem) &&
-        Find(library, "SDL_RWFromConstMem", found.RWFromConstMem) && Find(library, "SDL_LoadWAV_RW", found.LoadWAV_RW) &&
-        Find(library, "SDL_FreeWAV", found.FreeWAV) && Find(library, "SDL_OpenAudioDevice", found.OpenAudioDevice) &&
+        Find(library, "SDL_RWFromConstMem", found.RWFromConstMem) &&
+        Find(library, "SDL_LoadWAV_RW", found.LoadWAV_RW) && Find(library, "SDL_FreeWAV", found.FreeWAV) &&
+        Find(library, "SDL_OpenAudioDevice", found.OpenAudioDevice) &&
         Find(library, "SDL_PauseAudioDevice", found.PauseAudioDevice) &&
-        Find(library, "SDL_CloseAudioDevice", found.CloseAudioDevice) && Find(library, "SDL_TLSCleanup", found.TLSCleanup))
+        Find(library, "SDL_CloseAudioDevice", found.CloseAudioDevice) &&
+        Find(library, "SDL_TLSCleanup", found.TLSCleanup))
         sdl = &found;
     else
         dlclose(library);
@@ -98,7 +100,7 @@ std::unique_ptr<Uint8[]> ReadCueFile(const char* path, std::size_t& size) {
     if (fd < 0) return nullptr;
     std::unique_ptr<Uint8[]> bytes;
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= kLargestWaveBytes) {
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= LargestWaveBytes) {
         bytes.reset(new Uint8[static_cast<std::size_t>(info.st_size)]);
         size = 0;
         while (size < static_cast<std::size_t>(info.st_size)) {
@@ -123,7 +125,7 @@ struct Playback {
     const Uint8* data = nullptr;
     Uint32 length = 0;
     Uint8 silence = 0;
-    Uint32 position = 0;  // audio thread only
+    Uint32 position = 0;   // audio thread only
     bool started = false;  // audio thread only
 
     std::mutex mutex;
@@ -182,7 +184,8 @@ PlayResult PlayWaveFile(const char* path, const std::atomic<bool>& cutOff) {
     if (!LoadSdl()) return PlayResult::NoAudio;
     const ThreadDataRelease release;
     Wave wave;
-    if (!sdl->LoadWAV_RW(sdl->RWFromConstMem(bytes.get(), static_cast<int>(size)), 1, &wave.spec, &wave.data, &wave.length))
+    if (!sdl->LoadWAV_RW(sdl->RWFromConstMem(bytes.get(), static_cast<int>(size)), 1, &wave.spec, &wave.data,
+                         &wave.length))
         return PlayResult::BadFile;
     const Uint32 frameBytes = SDL_AUDIO_BITSIZE(wave.spec.format) / 8 * wave.spec.channels;
     if (frameBytes == 0 || wave.spec.freq <= 0) return PlayResult::BadFile;

@@ -11,7 +11,7 @@ namespace platform {
 // deepest part of the path: ALSA routed to a sound server used about 40 KiB and overflowed 32 KiB,
 // PulseAudio and PipeWire about 32 KiB. A real card makes ALSA parse more configuration than we
 // could measure, hence about three times the deepest use; untouched stack pages cost nothing.
-inline constexpr std::size_t kAudioStackBytes = 128 * 1024;
+inline constexpr std::size_t AudioStackBytes = 128 * 1024;
 
 enum class PlayResult {
     Played,   // to its end

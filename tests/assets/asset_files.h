@@ -9,24 +9,24 @@
 
 namespace asset_testing {
 
-QString resourcePath(const QString &relative);
-QByteArray readResource(const QString &relative);
-QImage loadImage(const QString &relative);
+QString ResourcePath(const QString& relative);
+QByteArray ReadResource(const QString& relative);
+QImage LoadImage(const QString& relative);
 
 // The fields of a BMP header that the game relies on.
 struct BmpHeader {
     bool valid = false;
     int32_t width = 0;
-    int32_t height = 0; // positive: stored bottom-up
+    int32_t height = 0;  // positive: stored bottom-up
     uint16_t bitsPerPixel = 0;
     uint32_t compression = 0;
-    uint32_t paletteEntries = 0; // as stored between the header and the pixels
+    uint32_t paletteEntries = 0;  // as stored between the header and the pixels
 };
-BmpHeader readBmpHeader(const QByteArray &bytes);
+BmpHeader ReadBmpHeader(const QByteArray& bytes);
 
-uint32_t le32(const QByteArray &bytes, qsizetype at);
-uint16_t le16(const QByteArray &bytes, qsizetype at);
+uint32_t Le32(const QByteArray& bytes, qsizetype at);
+uint16_t Le16(const QByteArray& bytes, qsizetype at);
 
-int luma(QRgb c); // 0..255, Rec. 601 weights
+int Luma(QRgb c);  // 0..255, Rec. 601 weights
 
-} // namespace asset_testing
+}  // namespace asset_testing

@@ -14,26 +14,24 @@ namespace {
 
 struct Wave {
     int format = 0, channels = 0, rate = 0, bits = 0;
-    std::vector<int16_t> samples; // interleaved
+    std::vector<int16_t> samples;  // interleaved
 };
 
 // Walks the RIFF chunks; an unknown chunk before "data" is skipped as readers do.
-Wave parseWave(const QByteArray &b)
-{
+Wave ParseWave(const QByteArray& b) {
     Wave w;
-    if (b.size() < 12 || b.left(4) != "RIFF" || b.mid(8, 4) != "WAVE" || le32(b, 4) + 8 != uint32_t(b.size()))
-        return w;
+    if (b.size() < 12 || b.left(4) != "RIFF" || b.mid(8, 4) != "WAVE" || Le32(b, 4) + 8 != uint32_t(b.size())) return w;
     for (qsizetype at = 12; at + 8 <= b.size();) {
         const QByteArray id = b.mid(at, 4);
-        const uint32_t len = le32(b, at + 4);
+        const uint32_t len = Le32(b, at + 4);
         if (id == "fmt ") {
-            w.format = le16(b, at + 8);
-            w.channels = le16(b, at + 10);
-            w.rate = int(le32(b, at + 12));
-            w.bits = le16(b, at + 22);
+            w.format = Le16(b, at + 8);
+            w.channels = Le16(b, at + 10);
+            w.rate = int(Le32(b, at + 12));
+            w.bits = Le16(b, at + 22);
         } else if (id == "data") {
             for (uint32_t i = 0; i + 1 < len && at + 8 + i + 1 < b.size(); i += 2)
-                w.samples.push_back(int16_t(le16(b, at + 8 + i)));
+                w.samples.push_back(int16_t(Le16(b, at + 8 + i)));
         }
         at += 8 + len + (len & 1);
     }
@@ -41,27 +39,27 @@ Wave parseWave(const QByteArray &b)
 }
 
 struct Cue {
-    const char *file;
+    const char* file;
     double maxSeconds;
 };
 
-constexpr Cue kCues[] = {{"sounds/2.wav", 0.8}, {"sounds/3.wav", 0.15}, {"sounds/4.wav", 1.5}, {"sounds/5.wav", 0.8}};
+constexpr Cue Cues[] = {{"sounds/2.wav", 0.8}, {"sounds/3.wav", 0.15}, {"sounds/4.wav", 1.5}, {"sounds/5.wav", 0.8}};
 
-TEST(Cues, AreSixteenBitPcmThatSdlLoads)
-{
-    for (const Cue &cue : kCues) {
+TEST(Cues, AreSixteenBitPcmThatSdlLoads) {
+    for (const Cue& cue : Cues) {
         SCOPED_TRACE(cue.file);
-        const QByteArray bytes = readResource(QString::fromLatin1(cue.file));
-        const Wave w = parseWave(bytes);
+        const QByteArray bytes = ReadResource(QString::fromLatin1(cue.file));
+        const Wave w = ParseWave(bytes);
         EXPECT_EQ(w.format, 1) << "PCM";
         EXPECT_TRUE(w.channels == 1 || w.channels == 2);
         EXPECT_EQ(w.bits, 16);
         EXPECT_TRUE(w.rate == 22050 || w.rate == 44100) << w.rate;
 
         SDL_AudioSpec spec;
-        Uint8 *buf = nullptr;
+        Uint8* buf = nullptr;
         Uint32 len = 0;
-        ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.constData(), int(bytes.size())), 1, &spec, &buf, &len), nullptr)
+        ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.constData(), int(bytes.size())), 1, &spec, &buf, &len),
+                  nullptr)
             << SDL_GetError();
         EXPECT_EQ(spec.format, AUDIO_S16LSB);
         EXPECT_EQ(spec.freq, w.rate);
@@ -70,11 +68,10 @@ TEST(Cues, AreSixteenBitPcmThatSdlLoads)
     }
 }
 
-TEST(Cues, AreShortAudibleAndFadedAtBothEnds)
-{
-    for (const Cue &cue : kCues) {
+TEST(Cues, AreShortAudibleAndFadedAtBothEnds) {
+    for (const Cue& cue : Cues) {
         SCOPED_TRACE(cue.file);
-        const Wave w = parseWave(readResource(QString::fromLatin1(cue.file)));
+        const Wave w = ParseWave(ReadResource(QString::fromLatin1(cue.file)));
         ASSERT_GT(w.channels, 0);
         ASSERT_GT(w.rate, 0);
         const size_t frames = w.samples.size() / size_t(w.channels);
@@ -83,8 +80,7 @@ TEST(Cues, AreShortAudibleAndFadedAtBothEnds)
         EXPECT_GT(seconds, 0.04);
 
         int peak = 0;
-        for (int16_t s : w.samples)
-            peak = std::max(peak, std::abs(int(s)));
+        for (int16_t s : w.samples) peak = std::max(peak, std::abs(int(s)));
         EXPECT_LT(peak, 26000) << "well below clipping";
         EXPECT_GT(peak, 6000) << "loud enough to hear";
 
@@ -105,4 +101,4 @@ TEST(Cues, AreShortAudibleAndFadedAtBothEnds)
     }
 }
 
-} // namespace
+}  // namespace

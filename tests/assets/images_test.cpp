@@ -11,30 +11,25 @@ using namespace asset_testing;
 namespace {
 
 struct Format {
-    const char *file;
+    const char* file;
     int width;
     int height;
     int bits;
 };
 
-QString blockFile(int i) { return QStringLiteral("images/BLOCK%1.bmp").arg(i); }
-QString digitFile(int d) { return QStringLiteral("images/NUMBER%1.bmp").arg(d); }
+QString BlockFile(int i) { return QStringLiteral("images/BLOCK%1.bmp").arg(i); }
+QString DigitFile(int d) { return QStringLiteral("images/NUMBER%1.bmp").arg(d); }
 
-std::vector<Format> allBitmaps()
-{
+std::vector<Format> AllBitmaps() {
     static const std::array<QByteArray, 19> names = [] {
         std::array<QByteArray, 19> n;
-        for (int i = 0; i < 9; ++i)
-            n[size_t(i)] = blockFile(i).toLatin1();
-        for (int d = 0; d < 10; ++d)
-            n[size_t(9 + d)] = digitFile(d).toLatin1();
+        for (int i = 0; i < 9; ++i) n[size_t(i)] = BlockFile(i).toLatin1();
+        for (int d = 0; d < 10; ++d) n[size_t(9 + d)] = DigitFile(d).toLatin1();
         return n;
     }();
     std::vector<Format> list;
-    for (int i = 0; i < 9; ++i)
-        list.push_back({names[size_t(i)].constData(), 20, 20, 24});
-    for (int d = 0; d < 10; ++d)
-        list.push_back({names[size_t(9 + d)].constData(), 20, 20, 8});
+    for (int i = 0; i < 9; ++i) list.push_back({names[size_t(i)].constData(), 20, 20, 24});
+    for (int d = 0; d < 10; ++d) list.push_back({names[size_t(9 + d)].constData(), 20, 20, 8});
     list.push_back({"images/MAIN.bmp", 420, 420, 24});
     list.push_back({"images/SCORES.bmp", 396, 327, 24});
     list.push_back({"images/DIALOG.bmp", 180, 100, 24});
@@ -42,12 +37,11 @@ std::vector<Format> allBitmaps()
     return list;
 }
 
-TEST(Bitmaps, HaveTheirSizeDepthAndPalette)
-{
-    for (const Format &f : allBitmaps()) {
+TEST(Bitmaps, HaveTheirSizeDepthAndPalette) {
+    for (const Format& f : AllBitmaps()) {
         SCOPED_TRACE(f.file);
-        const QByteArray bytes = readResource(QString::fromLatin1(f.file));
-        const BmpHeader h = readBmpHeader(bytes);
+        const QByteArray bytes = ReadResource(QString::fromLatin1(f.file));
+        const BmpHeader h = ReadBmpHeader(bytes);
         ASSERT_TRUE(h.valid) << "not a complete BMP with a 40-byte header";
         EXPECT_EQ(h.width, f.width);
         EXPECT_EQ(h.height, f.height);
@@ -55,16 +49,16 @@ TEST(Bitmaps, HaveTheirSizeDepthAndPalette)
         EXPECT_EQ(h.compression, 0u);
         EXPECT_EQ(h.paletteEntries, f.bits == 8 ? 256u : 0u);
         if (f.bits == 8) {
-            EXPECT_EQ(le32(bytes, 46), 256u) << "colours used";
+            EXPECT_EQ(Le32(bytes, 46), 256u) << "colours used";
         }
-        const QImage img = loadImage(QString::fromLatin1(f.file));
+        const QImage img = LoadImage(QString::fromLatin1(f.file));
         ASSERT_FALSE(img.isNull()) << "Qt cannot read it";
         EXPECT_EQ(img.size(), QSize(f.width, f.height));
     }
 }
 
 // The face colours the rules' nine cell colours are painted with.
-constexpr std::array<QRgb, 9> kFaces = {
+constexpr std::array<QRgb, 9> Faces = {
     qRgb(254, 0, 0),   qRgb(0, 2, 255),   qRgb(1, 255, 102), qRgb(255, 255, 0),   qRgb(151, 0, 255),
     qRgb(0, 204, 253), qRgb(254, 153, 0), qRgb(254, 1, 205), qRgb(255, 255, 255),
 };
@@ -72,53 +66,50 @@ constexpr std::array<QRgb, 9> kFaces = {
 enum class Edge { Top, Left, Bottom, Right };
 
 // The middle of each 4-pixel border strip, away from the mitred corners.
-std::vector<QPoint> strip(Edge e)
-{
+std::vector<QPoint> Strip(Edge e) {
     std::vector<QPoint> pts;
     for (int d = 0; d < 4; ++d)
-        for (int t = 4; t < 16; ++t)
+        for (int t = 4; t < 16; ++t) {
             switch (e) {
             case Edge::Top: pts.emplace_back(t, d); break;
             case Edge::Left: pts.emplace_back(d, t); break;
             case Edge::Bottom: pts.emplace_back(t, 19 - d); break;
             case Edge::Right: pts.emplace_back(19 - d, t); break;
             }
+        }
     return pts;
 }
 
-TEST(Blocks, FaceIsExactlyTheCellColour)
-{
+TEST(Blocks, FaceIsExactlyTheCellColour) {
     for (int i = 0; i < 9; ++i) {
-        SCOPED_TRACE(blockFile(i).toStdString());
-        const QImage img = loadImage(blockFile(i));
+        SCOPED_TRACE(BlockFile(i).toStdString());
+        const QImage img = LoadImage(BlockFile(i));
         ASSERT_EQ(img.size(), QSize(20, 20));
         for (int y = 4; y < 16; ++y)
             for (int x = 4; x < 16; ++x)
-                ASSERT_EQ(img.pixel(x, y) & 0xffffff, kFaces[size_t(i)] & 0xffffff) << "at " << x << "," << y;
+                ASSERT_EQ(img.pixel(x, y) & 0xffffff, Faces[size_t(i)] & 0xffffff) << "at " << x << "," << y;
     }
 }
 
-TEST(Blocks, BevelIsLightTopLeftAndDarkBottomRight)
-{
+TEST(Blocks, BevelIsLightTopLeftAndDarkBottomRight) {
     for (int i = 0; i < 8; ++i) {
-        SCOPED_TRACE(blockFile(i).toStdString());
-        const QImage img = loadImage(blockFile(i));
-        const int face = luma(kFaces[size_t(i)]);
+        SCOPED_TRACE(BlockFile(i).toStdString());
+        const QImage img = LoadImage(BlockFile(i));
+        const int face = Luma(Faces[size_t(i)]);
         for (Edge e : {Edge::Top, Edge::Left})
-            for (const QPoint &p : strip(e))
-                ASSERT_GT(luma(img.pixel(p)), face) << "light side at " << p.x() << "," << p.y();
+            for (const QPoint& p : Strip(e))
+                ASSERT_GT(Luma(img.pixel(p)), face) << "light side at " << p.x() << "," << p.y();
         for (Edge e : {Edge::Bottom, Edge::Right})
-            for (const QPoint &p : strip(e))
-                ASSERT_LT(luma(img.pixel(p)), face) << "dark side at " << p.x() << "," << p.y();
+            for (const QPoint& p : Strip(e))
+                ASSERT_LT(Luma(img.pixel(p)), face) << "dark side at " << p.x() << "," << p.y();
         // The top edge catches the most light, the bottom edge the least.
-        EXPECT_GT(luma(img.pixel(10, 0)), luma(img.pixel(0, 10)));
-        EXPECT_LT(luma(img.pixel(10, 19)), luma(img.pixel(19, 10)));
+        EXPECT_GT(Luma(img.pixel(10, 0)), Luma(img.pixel(0, 10)));
+        EXPECT_LT(Luma(img.pixel(10, 19)), Luma(img.pixel(19, 10)));
     }
 }
 
-TEST(Blocks, WhiteBlockIsShadedOnlyBottomAndRight)
-{
-    const QImage img = loadImage(blockFile(8));
+TEST(Blocks, WhiteBlockIsShadedOnlyBottomAndRight) {
+    const QImage img = LoadImage(BlockFile(8));
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             const QRgb c = img.pixel(x, y);
@@ -134,11 +125,10 @@ TEST(Blocks, WhiteBlockIsShadedOnlyBottomAndRight)
         }
 }
 
-TEST(Digits, AreWhiteSmoothedWithFewGreysOnBlack)
-{
+TEST(Digits, AreWhiteSmoothedWithFewGreysOnBlack) {
     for (int d = 0; d < 10; ++d) {
-        SCOPED_TRACE(digitFile(d).toStdString());
-        const QImage img = loadImage(digitFile(d));
+        SCOPED_TRACE(DigitFile(d).toStdString());
+        const QImage img = LoadImage(DigitFile(d));
         ASSERT_EQ(img.format(), QImage::Format_Indexed8);
         std::set<int> tones;
         int white = 0;
@@ -160,19 +150,18 @@ TEST(Digits, AreWhiteSmoothedWithFewGreysOnBlack)
     }
 }
 
-TEST(Digits, AllTenDifferClearly)
-{
+TEST(Digits, AllTenDifferClearly) {
     std::array<QImage, 10> digits;
-    for (int d = 0; d < 10; ++d)
-        digits[size_t(d)] = loadImage(digitFile(d));
+    for (int d = 0; d < 10; ++d) digits[size_t(d)] = LoadImage(DigitFile(d));
     for (int a = 0; a < 10; ++a)
         for (int b = a + 1; b < 10; ++b) {
             int differing = 0;
             for (int y = 0; y < 20; ++y)
                 for (int x = 0; x < 20; ++x)
-                    differing += std::abs(qRed(digits[size_t(a)].pixel(x, y)) - qRed(digits[size_t(b)].pixel(x, y))) > 100;
+                    differing +=
+                        std::abs(qRed(digits[size_t(a)].pixel(x, y)) - qRed(digits[size_t(b)].pixel(x, y))) > 100;
             EXPECT_GE(differing, 12) << "digits " << a << " and " << b << " look alike";
         }
 }
 
-} // namespace
+}  // namespace

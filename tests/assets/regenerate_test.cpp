@@ -13,10 +13,9 @@ using namespace asset_testing;
 
 namespace {
 
-QStringList filesBelow(const QString &root)
-{
+QStringList FilesBelow(const QString& root) {
     QStringList files;
-    for (const char *sub : {"images", "icons", "sounds"}) {
+    for (const char* sub : {"images", "icons", "sounds"}) {
         QDirIterator it(root + QLatin1Char('/') + QLatin1String(sub), QDir::Files);
         while (it.hasNext()) {
             it.next();
@@ -27,14 +26,12 @@ QStringList filesBelow(const QString &root)
     return files;
 }
 
-QByteArray readFile(const QString &path)
-{
+QByteArray ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(Generator, ReproducesTheCommittedFilesByteForByte)
-{
+TEST(Generator, ReproducesTheCommittedFilesByteForByte) {
 #ifndef MORVANTA_ASSETGEN
     GTEST_SKIP() << "the generator is not part of this build";
 #else
@@ -51,17 +48,17 @@ TEST(Generator, ReproducesTheCommittedFilesByteForByte)
     ASSERT_EQ(gen.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(gen.exitCode(), 0) << errors.toStdString();
 
-    const QStringList committed = filesBelow(QStringLiteral(MORVANTA_RESOURCES_DIR));
-    const QStringList drawn = filesBelow(out);
+    const QStringList committed = FilesBelow(QStringLiteral(MORVANTA_RESOURCES_DIR));
+    const QStringList drawn = FilesBelow(out);
     EXPECT_EQ(committed, drawn) << "the generator and resources/ disagree on the set of files";
-    for (const QString &file : drawn) {
+    for (const QString& file : drawn) {
         SCOPED_TRACE(file.toStdString());
-        const QByteArray a = readResource(file);
-        const QByteArray b = readFile(out + QLatin1Char('/') + file);
+        const QByteArray a = ReadResource(file);
+        const QByteArray b = ReadFile(out + QLatin1Char('/') + file);
         ASSERT_EQ(a.size(), b.size()) << "run the regenerate-assets target and commit the result";
         EXPECT_TRUE(a == b) << "run the regenerate-assets target and commit the result";
     }
 #endif
 }
 
-} // namespace
+}  // namespace

@@ -34,7 +34,8 @@ std::string ExpectedBoard() {
     if (GameState.Running)
         for (int i = 0; i < CurrentPiece.width; ++i)
             for (int j = 0; j < CurrentPiece.height; ++j)
-                if (CurrentPiece.shape[i][j]) cells[CurrentPiece.x + i][CurrentPiece.y + j] = char('0' + CurrentPiece.colour);
+                if (CurrentPiece.shape[i][j])
+                    cells[CurrentPiece.x + i][CurrentPiece.y + j] = char('0' + CurrentPiece.colour);
 
     std::string text = "well\n";
     for (int y = 0; y < WellRows; ++y) {
@@ -229,11 +230,13 @@ int Plan(std::uint32_t firstSeed, int maxPieces) {
             for (char key : best.keys) Act(key);
             Act('E');
             plan += best.keys + "E ";
-            if (!firstDone && GameState.Lines == 1) firstDone = true;
+            if (!firstDone && GameState.Lines == 1)
+                firstDone = true;
             else if (firstDone && GameState.Lines == 5) {
                 std::printf("%u %s\n", seed, plan.c_str());
                 return 0;
-            } else if (GameState.Lines > 1) break;
+            } else if (GameState.Lines > 1)
+                break;
         }
     }
     return 1;

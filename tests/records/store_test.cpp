@@ -2,18 +2,18 @@
 // ranking and insertion, and the names' code page. Real files in a fresh folder per test.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QStringDecoder>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QByteArray>
+#include <QStringDecoder>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <vector>
 
 #include "records/store.h"
@@ -333,7 +333,8 @@ TEST_F(Store, AKilledSaveLeavesEitherTheOldOrTheNewTable) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         const Bytes now = ReadFile("scoresb");
-        ASSERT_TRUE(now == DefaultFile() || now == DistinctFile()) << "round " << round << ", " << now.size() << " bytes";
+        ASSERT_TRUE(now == DefaultFile() || now == DistinctFile())
+            << "round " << round << ", " << now.size() << " bytes";
     }
     // Temporary files of killed saves are never read as a table.
     LoadScoreTable();
@@ -352,7 +353,8 @@ TEST_F(Store, ResultsRankBelowEqualPoints) {
         std::int32_t points;
         int rank;
     };
-    for (const Case c : {Case{31, 9}, Case{30, -1}, Case{-5, -1}, Case{120, 1}, Case{121, 0}, Case{111, 1}, Case{110, 2}})
+    for (const Case c :
+         {Case{31, 9}, Case{30, -1}, Case{-5, -1}, Case{120, 1}, Case{121, 0}, Case{111, 1}, Case{110, 2}})
         EXPECT_EQ(RankOf(c.points), c.rank) << c.points;
 }
 
@@ -387,7 +389,7 @@ TEST(Names, TypedTextIsStoredInTheCodePage) {
              Case{"Иван", "\xC8\xE2\xE0\xED"},
              Case{"Ёж №1 «Ї» €", "\xA8\xE6 \xB9\x31 \xAB\xAF\xBB \x88"},
              Case{"Łukasz", "?ukasz"},           // no Ł in the code page
-             Case{"日本", "??"},                  // one '?' per character, not per byte
+             Case{"日本", "??"},                 // one '?' per character, not per byte
              Case{"a\xF0\x9F\x99\x82z", "a?z"},  // a character outside the basic plane
              Case{"\xFF\xC3x", "??x"},           // broken UTF-8: one '?' per byte
              Case{"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqr"},
@@ -403,7 +405,8 @@ TEST(Names, EveryByteDecodesAsTheCodePageSaysAndUndefinedShowsAsReplacement) {
         ScoreRecord record{};
         record.Name[0] = static_cast<char>(byte);
         const QString ours = QString::fromStdString(DecodeName(record));
-        const QString expected = byte == 0x98 ? QString(QChar(0xFFFD)) : reference.decode(QByteArray(1, static_cast<char>(byte)));
+        const QString expected =
+            byte == 0x98 ? QString(QChar(0xFFFD)) : reference.decode(QByteArray(1, static_cast<char>(byte)));
         EXPECT_EQ(ours, expected) << "byte " << byte;
         // What decodes stores back as the same byte.
         if (byte != 0x98) {

@@ -64,7 +64,7 @@ TEST_F(Cues, SwitchedOffPlaysNothing) {
     EXPECT_FALSE(sound::SoundBusy.load());
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(sound::SoundBusy.load());
-    EXPECT_FALSE(fs::exists(kPlayedFile)) << "a device was opened with the sound switched off";
+    EXPECT_FALSE(fs::exists(PlayedFile)) << "a device was opened with the sound switched off";
 }
 
 // Guards: a second request while one plays is dropped, not queued behind it.
@@ -97,11 +97,11 @@ TEST_F(Cues, SwitchingOffDuringPlaybackLetsItFinishAndDropsTheNext) {
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_TRUE(PlayedExactly(playing));
 
-    fs::remove(kPlayedFile);
+    fs::remove(PlayedFile);
     sound::RequestCue(false, 5);
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(sound::SoundBusy.load());
-    EXPECT_FALSE(fs::exists(kPlayedFile));
+    EXPECT_FALSE(fs::exists(PlayedFile));
 }
 
 // A file the game cannot play is silent: the slot comes back and later cues still play.
@@ -114,7 +114,8 @@ TEST_F(Cues, MissingOrBrokenFilesAreSilentAndHarmless) {
         {"not a wave", std::string("this is not a wave file at all, only text\n")},
         {"header cut short", std::string("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00", 22)},
         {"unknown encoding", std::string("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x99\x09\x01\x00\x40\x1f\x00\x00"
-                                         "\x80\x3e\x00\x00\x02\x00\x10\x00" "data\x08\x00\x00\x00\x01\x02\x03\x04\x05\x06\x07\x08",
+                                         "\x80\x3e\x00\x00\x02\x00\x10\x00"
+                                         "data\x08\x00\x00\x00\x01\x02\x03\x04\x05\x06\x07\x08",
                                          52)},
     };
     for (const auto& c : cases) {
@@ -149,7 +150,7 @@ TEST_F(Cues, AfterAFailedOpenCuesRestForAMinute) {
         const char* driver;
         const char* output;  // where the disk driver writes
     } cases[] = {
-        {"no audio driver", "no-such-driver", kPlayedFile},
+        {"no audio driver", "no-such-driver", PlayedFile},
         {"the device does not open", "disk", "no-such-folder/played.raw"},
     };
     const auto realClock = sound::ReplaceClock(FakeNow);
@@ -163,8 +164,8 @@ TEST_F(Cues, AfterAFailedOpenCuesRestForAMinute) {
         sound::RequestCue(true, 2);
         EXPECT_TRUE(WaitUntilIdle(2s));
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", kPlayedFile, 1);
-        EXPECT_FALSE(fs::exists(kPlayedFile));
+        setenv("SDL_DISKAUDIOFILE", PlayedFile, 1);
+        EXPECT_FALSE(fs::exists(PlayedFile));
 
         workersStarted = 0;
         Advance(59s);
@@ -178,7 +179,7 @@ TEST_F(Cues, AfterAFailedOpenCuesRestForAMinute) {
         ASSERT_TRUE(WaitUntilIdle());
         EXPECT_EQ(workersStarted.load(), 1);
         EXPECT_TRUE(PlayedExactly(samples));
-        fs::remove(kPlayedFile);
+        fs::remove(PlayedFile);
     }
     sound::ReplaceThreadStart(realStart);
     sound::ReplaceClock(realClock);
@@ -193,8 +194,11 @@ TEST_F(Cues, CueFilesThatAreNotPlainWavesReleaseTheWorkerAtOnce) {
     fs::create_directory("folder");
     {
         // A valid header in front of 17 MiB of samples, most of it a hole in the file.
-        std::string header("RIFF\xff\xff\x0f\x01WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00"
-                           "\x80\x3e\x00\x00\x02\x00\x10\x00" "data\xd0\xff\x0f\x01", 44);
+        std::string header(
+            "RIFF\xff\xff\x0f\x01WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00"
+            "\x80\x3e\x00\x00\x02\x00\x10\x00"
+            "data\xd0\xff\x0f\x01",
+            44);
         WriteBytes("huge", header);
         fs::resize_file("huge", 17 * 1024 * 1024);
     }
@@ -206,7 +210,7 @@ TEST_F(Cues, CueFilesThatAreNotPlainWavesReleaseTheWorkerAtOnce) {
         sound::RequestCue(true, 4);
         EXPECT_TRUE(WaitUntilIdle(2s));
         EXPECT_LT(Clock::now() - asked, 1s);
-        EXPECT_FALSE(fs::exists(kPlayedFile));
+        EXPECT_FALSE(fs::exists(PlayedFile));
     }
     close(writer);
     fs::remove("4.wav");
@@ -222,7 +226,7 @@ TEST_F(Cues, FailedThreadStartReleasesSoundBusy) {
     sound::RequestCue(true, 3);
     sound::ReplaceThreadStart(real);
     EXPECT_FALSE(sound::SoundBusy.load());
-    EXPECT_FALSE(fs::exists(kPlayedFile));
+    EXPECT_FALSE(fs::exists(PlayedFile));
 
     const auto samples = WriteWaveOfSeconds("3.wav", 2, 0.1);
     sound::RequestCue(true, 3);
@@ -258,7 +262,7 @@ TEST_F(Cues, PlayingLeavesTheSignalHandlersAlone) {
     WriteWaveOfSeconds("3.wav", 1, 0.05);
     sound::RequestCue(true, 3);
     ASSERT_TRUE(WaitUntilIdle());
-    struct sigaction now{};
+    struct sigaction now {};
     sigaction(SIGINT, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
     sigaction(SIGTERM, nullptr, &now);
@@ -302,7 +306,7 @@ TEST_F(Cues, ShutdownLeavesAStuckWorkerItsAudioLibrary) {
     while (read(reader, buffer, sizeof buffer) > 0) {
     }
     close(reader);
-    setenv("SDL_DISKAUDIOFILE", kPlayedFile, 1);
+    setenv("SDL_DISKAUDIOFILE", PlayedFile, 1);
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_FALSE(sound::WorkerLeftInAudio());
 

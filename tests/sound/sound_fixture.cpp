@@ -80,7 +80,8 @@ std::vector<std::int16_t> ReadWaveSamples(const fs::path& file) {
         if (w.compare(at, 4, "data") == 0) {
             const std::size_t end = std::min<std::size_t>(w.size(), at + 8 + size);
             for (std::size_t i = at + 8; i + 1 < end; i += 2)
-                out.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(w[i]) | static_cast<std::uint8_t>(w[i + 1]) << 8));
+                out.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(w[i]) |
+                                                        static_cast<std::uint8_t>(w[i + 1]) << 8));
             break;
         }
         at += 8 + size + (size & 1u);
@@ -89,7 +90,7 @@ std::vector<std::int16_t> ReadWaveSamples(const fs::path& file) {
 }
 
 std::vector<std::int16_t> PlayedSamples() {
-    std::ifstream in(kPlayedFile, std::ios::binary);
+    std::ifstream in(PlayedFile, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::int16_t> out(bytes.size() / 2);
     for (std::size_t i = 0; i < out.size(); ++i)
@@ -107,12 +108,12 @@ testing::AssertionResult PlayedExactly(const std::vector<std::int16_t>& wave) {
     std::size_t start = 0;
     while (start < played.size() && played[start] == 0) ++start;
     if (played.size() - start < expected.size())
-        return testing::AssertionFailure() << "played " << played.size() - start << " samples after the leading silence, the wave has "
-                                           << expected.size();
+        return testing::AssertionFailure() << "played " << played.size() - start
+                                           << " samples after the leading silence, the wave has " << expected.size();
     for (std::size_t i = 0; i < expected.size(); ++i)
         if (played[start + i] != expected[i])
-            return testing::AssertionFailure() << "sample " << i << " played as " << played[start + i] << ", the wave has "
-                                               << expected[i];
+            return testing::AssertionFailure()
+                   << "sample " << i << " played as " << played[start + i] << ", the wave has " << expected[i];
     for (std::size_t i = start + expected.size(); i < played.size(); ++i)
         if (played[i] != 0) return testing::AssertionFailure() << "sound after the wave's end at sample " << i - start;
     return testing::AssertionSuccess();

@@ -15,7 +15,7 @@
 namespace sound_testing {
 
 // The disk audio driver writes here, relative to the working folder (set in main).
-inline constexpr const char* kPlayedFile = "played.raw";
+inline constexpr const char* PlayedFile = "played.raw";
 
 struct WaveFormat {
     int rate;

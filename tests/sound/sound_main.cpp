@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", sound_testing::kPlayedFile, 1);
+    setenv("SDL_DISKAUDIOFILE", sound_testing::PlayedFile, 1);
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     sound::ShutdownSound();

@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kProbeStack = 1024 * 1024;
-constexpr unsigned char kUntouched = 0xA5;
+constexpr std::size_t ProbeStack = 1024 * 1024;
+constexpr unsigned char Untouched = 0xA5;
 
 char driverName[32] = "none";
 
@@ -40,21 +40,21 @@ void* PlayTwice(void*) {
 
 // Runs the path on a painted stack of our own and reports how far down the paint was disturbed.
 std::size_t DeepestStackUse() {
-    void* area = mmap(nullptr, kProbeStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* area = mmap(nullptr, ProbeStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED) return 0;
-    std::memset(area, kUntouched, kProbeStack);
+    std::memset(area, Untouched, ProbeStack);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstack(&attr, area, kProbeStack);
+    pthread_attr_setstack(&attr, area, ProbeStack);
     pthread_t thread;
     if (pthread_create(&thread, &attr, PlayTwice, nullptr) != 0) return 0;
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
     const auto* bytes = static_cast<const unsigned char*>(area);
     std::size_t low = 0;
-    while (low < kProbeStack && bytes[low] == kUntouched) ++low;
-    munmap(area, kProbeStack);
-    return kProbeStack - low;
+    while (low < ProbeStack && bytes[low] == Untouched) ++low;
+    munmap(area, ProbeStack);
+    return ProbeStack - low;
 }
 
 std::atomic<bool> done{false};
@@ -106,7 +106,8 @@ void Latency() {
     std::printf("\n");
     std::vector<double> rest(ms.begin() + 1, ms.end());
     std::sort(rest.begin(), rest.end());
-    std::printf("next %zu: min %.2f, median %.2f, max %.2f ms\n", rest.size(), rest.front(), rest[rest.size() / 2], rest.back());
+    std::printf("next %zu: min %.2f, median %.2f, max %.2f ms\n", rest.size(), rest.front(), rest[rest.size() / 2],
+                rest.back());
     sound::ShutdownSound();
 }
 
@@ -122,7 +123,10 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder.data())) return 1;
     fs::current_path(folder);
     sound_testing::WriteWaveOfSeconds("2.wav", 1, 0.05);
-    if (mode == "stack") Stack(); else Latency();
+    if (mode == "stack")
+        Stack();
+    else
+        Latency();
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(folder);
     return 0;

@@ -102,8 +102,9 @@ bool ShowsTextIn(QWidget* label, QRgb colour) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
             // Thin glyphs are smoothed: a pixel near the colour counts.
-            text |= std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
-                        std::abs(qBlue(p) - qBlue(colour)) < 90;
+            const int distance = std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
+                                 std::abs(qBlue(p) - qBlue(colour));
+            text |= distance < 90;
             black |= (p & 0xffffff) == 0;
         }
     return text && black;
@@ -225,7 +226,8 @@ private slots:
                 QVERIFY(!label->font().bold());
                 // Names come from files: never read as markup.
                 QCOMPARE(label->textFormat(), Qt::PlainText);
-                QVERIFY2(ShowsTextIn(label, RowColour(r)), qPrintable(QString("row %1, %2").arg(r).arg(label->objectName())));
+                QVERIFY2(ShowsTextIn(label, RowColour(r)),
+                         qPrintable(QString("row %1, %2").arg(r).arg(label->objectName())));
             }
         }
         ScoresForm->close();
@@ -300,8 +302,8 @@ private slots:
             QCOMPARE(DialogForm->windowTitle(), QString("Имя героя!"));
             QCOMPARE(DialogForm->size(), QSize(180, 95));
             QCOMPARE(DialogForm->pos(), QPoint(200, 108));
-            QVERIFY(!(DialogForm->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                                   Qt::WindowStaysOnTopHint)));
+            QVERIFY(!(DialogForm->windowFlags() &
+                      (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint)));
             QCOMPARE(DialogForm->Edit->text(), QString());
             QCOMPARE(DialogForm->Edit->maxLength(), 18);
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(DialogForm->Edit));
@@ -323,7 +325,8 @@ private slots:
         QCOMPARE(file.size(), 320);
         // Row 1, below 120: "Добрыня Никитич Мл" in the code page and its zero byte; the rows from
         // 110 down moved one down and 30 dropped out.
-        QCOMPARE(file.mid(32, 19), QByteArray("\xC4\xEE\xE1\xF0\xFB\xED\xFF \xCD\xE8\xEA\xE8\xF2\xE8\xF7 \xCC\xEB\0", 19));
+        QCOMPARE(file.mid(32, 19),
+                 QByteArray("\xC4\xEE\xE1\xF0\xFB\xED\xFF \xCD\xE8\xEA\xE8\xF2\xE8\xF7 \xCC\xEB\0", 19));
         QCOMPARE(file.mid(52, 12), Int(115) + Int(7) + Int(77));
         QCOMPARE(Meaning(file.mid(64)), DefaultTable().mid(32, 256));
         QCOMPARE(file.mid(0, 32), DefaultTable().mid(0, 32));

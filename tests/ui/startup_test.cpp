@@ -1,9 +1,9 @@
 // startup_test.cpp: the whole program run, start-up to shutdown, on the real resources.
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QScreen>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "app/about.h"
 #include "app/startup.h"

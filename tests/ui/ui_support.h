@@ -14,11 +14,11 @@
 #include "platform/application.h"
 
 // Qt Test's own main would make a plain QApplication; the windows need ours, with its error guard.
-#define MORVANTA_UI_TEST_MAIN(TestClass)          \
-    int main(int argc, char** argv) {             \
-        platform::Application app(argc, argv);    \
-        TestClass test;                           \
-        return QTest::qExec(&test, argc, argv);   \
+#define MORVANTA_UI_TEST_MAIN(TestClass)        \
+    int main(int argc, char** argv) {           \
+        platform::Application app(argc, argv);  \
+        TestClass test;                         \
+        return QTest::qExec(&test, argc, argv); \
     }
 
 namespace ui_testing {

@@ -3,11 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <set>
 #include <utility>
@@ -128,7 +128,8 @@ private slots:
             for (int j = 0; j < 6; ++j)
                 QVERIFY(ShowsColour({ui::SideLeft + 20 * i, ui::PreviewTop + 20 * j},
                                     game::NextPiece.frame[i][j] * game::NextPiece.colour));
-        for (int top : {ui::PointsTop, ui::LinesTop, ui::BlocksTop}) QCOMPARE(CounterAt(Picture(), top), QString("000000"));
+        for (int top : {ui::PointsTop, ui::LinesTop, ui::BlocksTop})
+            QCOMPARE(CounterAt(Picture(), top), QString("000000"));
         // What is painted is what the window shows.
         QCOMPARE(MainForm->Image->grab().toImage().convertToFormat(QImage::Format_RGB32), Picture());
     }

@@ -11,15 +11,15 @@ namespace assetgen {
 
 using NamedImage = std::pair<QString, QImage>;
 
-QImage contactSheet(const std::vector<NamedImage> &images);
+QImage ContactSheet(const std::vector<NamedImage>& images);
 
 // The board background with a game in progress drawn on it, as the player sees it.
-QImage boardInPlay(const QImage &board, const std::vector<QImage> &blocks, const std::vector<QImage> &digits);
+QImage BoardInPlay(const QImage& board, const std::vector<QImage>& blocks, const std::vector<QImage>& digits);
 
 // The records window, the name dialog and the About window with their labels laid on, roughly as the
 // windows draw them, to see that the panels hold the texts.
-QImage recordsInUse(const QImage &picture);
-QImage dialogInUse(const QImage &picture);
-QImage aboutInUse(const QImage &picture);
+QImage RecordsInUse(const QImage& picture);
+QImage DialogInUse(const QImage& picture);
+QImage AboutInUse(const QImage& picture);
 
-} // namespace assetgen
+}  // namespace assetgen

@@ -6,11 +6,11 @@
 
 namespace assetgen {
 
-constexpr int kSampleRate = 22050;
+constexpr int SampleRate = 22050;
 
-std::vector<int16_t> rowsRemovedCue(); // 2.wav
-std::vector<int16_t> settledCue();     // 3.wav
-std::vector<int16_t> recordsCue();     // 4.wav
-std::vector<int16_t> gameOverCue();    // 5.wav
+std::vector<int16_t> RowsRemovedCue();  // 2.wav
+std::vector<int16_t> SettledCue();      // 3.wav
+std::vector<int16_t> RecordsCue();      // 4.wav
+std::vector<int16_t> GameOverCue();     // 5.wav
 
-} // namespace assetgen
+}  // namespace assetgen

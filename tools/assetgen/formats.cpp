@@ -4,41 +4,37 @@
 namespace assetgen {
 namespace {
 
-void put16(QByteArray &out, uint32_t v)
-{
+void Put16(QByteArray& out, uint32_t v) {
     out.append(char(v & 0xff));
     out.append(char((v >> 8) & 0xff));
 }
 
-void put32(QByteArray &out, uint32_t v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
+void Put32(QByteArray& out, uint32_t v) {
+    Put16(out, v & 0xffff);
+    Put16(out, v >> 16);
 }
 
-int paddedRow(int bytes) { return (bytes + 3) & ~3; }
+int PaddedRow(int bytes) { return (bytes + 3) & ~3; }
 
 // 2835 pixels per metre is 72 dots per inch, the value most tools write.
-constexpr uint32_t kPixelsPerMetre = 2835;
+constexpr uint32_t PixelsPerMetre = 2835;
 
-void putInfoHeader(QByteArray &out, int width, int height, int bits, uint32_t imageBytes, uint32_t colours)
-{
-    put32(out, 40);
-    put32(out, uint32_t(width));
-    put32(out, uint32_t(height));
-    put16(out, 1);
-    put16(out, uint32_t(bits));
-    put32(out, 0); // BI_RGB
-    put32(out, imageBytes);
-    put32(out, kPixelsPerMetre);
-    put32(out, kPixelsPerMetre);
-    put32(out, colours);
-    put32(out, 0);
+void PutInfoHeader(QByteArray& out, int width, int height, int bits, uint32_t imageBytes, uint32_t colours) {
+    Put32(out, 40);
+    Put32(out, uint32_t(width));
+    Put32(out, uint32_t(height));
+    Put16(out, 1);
+    Put16(out, uint32_t(bits));
+    Put32(out, 0);  // BI_RGB
+    Put32(out, imageBytes);
+    Put32(out, PixelsPerMetre);
+    Put32(out, PixelsPerMetre);
+    Put32(out, colours);
+    Put32(out, 0);
 }
 
-void putPixels24(QByteArray &out, const QImage &image)
-{
-    const int row = paddedRow(image.width() * 3);
+void PutPixels24(QByteArray& out, const QImage& image) {
+    const int row = PaddedRow(image.width() * 3);
     for (int y = image.height() - 1; y >= 0; --y) {
         int written = 0;
         for (int x = 0; x < image.width(); ++x) {
@@ -48,13 +44,11 @@ void putPixels24(QByteArray &out, const QImage &image)
             out.append(char(qRed(c)));
             written += 3;
         }
-        for (; written < row; ++written)
-            out.append('\0');
+        for (; written < row; ++written) out.append('\0');
     }
 }
 
-void putPalette(QByteArray &out, const QVector<QRgb> &table, int entries)
-{
+void PutPalette(QByteArray& out, const QVector<QRgb>& table, int entries) {
     for (int i = 0; i < entries; ++i) {
         const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
         out.append(char(qBlue(c)));
@@ -64,31 +58,28 @@ void putPalette(QByteArray &out, const QVector<QRgb> &table, int entries)
     }
 }
 
-void putAndMask(QByteArray &out, const QImage &image)
-{
-    const int row = paddedRow((image.width() + 7) / 8);
+void PutAndMask(QByteArray& out, const QImage& image) {
+    const int row = PaddedRow((image.width() + 7) / 8);
     for (int y = image.height() - 1; y >= 0; --y) {
         QByteArray bits(row, '\0');
         if (image.format() == QImage::Format_ARGB32) {
             for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) < 128)
-                    bits[x / 8] = char(bits[x / 8] | (0x80 >> (x % 8)));
+                if (qAlpha(image.pixel(x, y)) < 128) bits[x / 8] = char(bits[x / 8] | (0x80 >> (x % 8)));
         }
         out.append(bits);
     }
 }
 
-QByteArray iconImage(const IconEntry &entry)
-{
-    const QImage &img = entry.image;
+QByteArray IconImage(const IconEntry& entry) {
+    const QImage& img = entry.image;
     QByteArray out;
     const int w = img.width();
     const int h = img.height();
     if (entry.bitsPerPixel == 4) {
-        const int row = paddedRow((w + 1) / 2);
-        const int andRow = paddedRow((w + 7) / 8);
-        putInfoHeader(out, w, 2 * h, 4, uint32_t((row + andRow) * h), 16);
-        putPalette(out, img.colorTable(), 16);
+        const int row = PaddedRow((w + 1) / 2);
+        const int andRow = PaddedRow((w + 7) / 8);
+        PutInfoHeader(out, w, 2 * h, 4, uint32_t((row + andRow) * h), 16);
+        PutPalette(out, img.colorTable(), 16);
         for (int y = h - 1; y >= 0; --y) {
             QByteArray bits(row, '\0');
             for (int x = 0; x < w; ++x) {
@@ -98,8 +89,8 @@ QByteArray iconImage(const IconEntry &entry)
             out.append(bits);
         }
     } else {
-        const int andRow = paddedRow((w + 7) / 8);
-        putInfoHeader(out, w, 2 * h, 32, uint32_t((w * 4 + andRow) * h), 0);
+        const int andRow = PaddedRow((w + 7) / 8);
+        PutInfoHeader(out, w, 2 * h, 32, uint32_t((w * 4 + andRow) * h), 0);
         for (int y = h - 1; y >= 0; --y)
             for (int x = 0; x < w; ++x) {
                 const QRgb c = img.pixel(x, y);
@@ -109,97 +100,88 @@ QByteArray iconImage(const IconEntry &entry)
                 out.append(char(qAlpha(c)));
             }
     }
-    putAndMask(out, img);
+    PutAndMask(out, img);
     return out;
 }
 
-} // namespace
+}  // namespace
 
-QByteArray encodeBmp24(const QImage &image)
-{
+QByteArray EncodeBmp24(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const uint32_t pixelBytes = uint32_t(paddedRow(rgb.width() * 3) * rgb.height());
+    const uint32_t pixelBytes = uint32_t(PaddedRow(rgb.width() * 3) * rgb.height());
     QByteArray out;
     out.append("BM");
-    put32(out, 14 + 40 + pixelBytes);
-    put32(out, 0);
-    put32(out, 14 + 40);
-    putInfoHeader(out, rgb.width(), rgb.height(), 24, pixelBytes, 0);
-    putPixels24(out, rgb);
+    Put32(out, 14 + 40 + pixelBytes);
+    Put32(out, 0);
+    Put32(out, 14 + 40);
+    PutInfoHeader(out, rgb.width(), rgb.height(), 24, pixelBytes, 0);
+    PutPixels24(out, rgb);
     return out;
 }
 
-QByteArray encodeBmp8(const QImage &indexed)
-{
-    const uint32_t pixelBytes = uint32_t(paddedRow(indexed.width()) * indexed.height());
+QByteArray EncodeBmp8(const QImage& indexed) {
+    const uint32_t pixelBytes = uint32_t(PaddedRow(indexed.width()) * indexed.height());
     const uint32_t offset = 14 + 40 + 256 * 4;
     QByteArray out;
     out.append("BM");
-    put32(out, offset + pixelBytes);
-    put32(out, 0);
-    put32(out, offset);
-    putInfoHeader(out, indexed.width(), indexed.height(), 8, pixelBytes, 256);
-    putPalette(out, indexed.colorTable(), 256);
-    const int row = paddedRow(indexed.width());
+    Put32(out, offset + pixelBytes);
+    Put32(out, 0);
+    Put32(out, offset);
+    PutInfoHeader(out, indexed.width(), indexed.height(), 8, pixelBytes, 256);
+    PutPalette(out, indexed.colorTable(), 256);
+    const int row = PaddedRow(indexed.width());
     for (int y = indexed.height() - 1; y >= 0; --y) {
         int x = 0;
-        for (; x < indexed.width(); ++x)
-            out.append(char(indexed.pixelIndex(x, y)));
-        for (; x < row; ++x)
-            out.append('\0');
+        for (; x < indexed.width(); ++x) out.append(char(indexed.pixelIndex(x, y)));
+        for (; x < row; ++x) out.append('\0');
     }
     return out;
 }
 
-QByteArray encodeIco(const std::vector<IconEntry> &entries)
-{
+QByteArray EncodeIco(const std::vector<IconEntry>& entries) {
     std::vector<QByteArray> images;
-    for (const IconEntry &e : entries)
-        images.push_back(iconImage(e));
+    for (const IconEntry& e : entries) images.push_back(IconImage(e));
 
     QByteArray out;
-    put16(out, 0);
-    put16(out, 1); // icon, not cursor
-    put16(out, uint32_t(entries.size()));
+    Put16(out, 0);
+    Put16(out, 1);  // icon, not cursor
+    Put16(out, uint32_t(entries.size()));
     uint32_t offset = 6 + 16 * uint32_t(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        const QImage &img = entries[i].image;
+        const QImage& img = entries[i].image;
         // A size of 256 is stored as 0.
         out.append(char(img.width() >= 256 ? 0 : img.width()));
         out.append(char(img.height() >= 256 ? 0 : img.height()));
         out.append(char(entries[i].bitsPerPixel == 4 ? 16 : 0));
         out.append('\0');
-        put16(out, 1);
-        put16(out, uint32_t(entries[i].bitsPerPixel));
-        put32(out, uint32_t(images[i].size()));
-        put32(out, offset);
+        Put16(out, 1);
+        Put16(out, uint32_t(entries[i].bitsPerPixel));
+        Put32(out, uint32_t(images[i].size()));
+        Put32(out, offset);
         offset += uint32_t(images[i].size());
     }
-    for (const QByteArray &img : images)
-        out.append(img);
+    for (const QByteArray& img : images) out.append(img);
     return out;
 }
 
-QByteArray encodeWav(const std::vector<int16_t> &samples, int sampleRate)
-{
+QByteArray EncodeWav(const std::vector<int16_t>& samples, int sampleRate) {
     const uint32_t dataBytes = uint32_t(samples.size() * 2);
     QByteArray out;
     out.append("RIFF");
-    put32(out, 36 + dataBytes);
+    Put32(out, 36 + dataBytes);
     out.append("WAVE");
     out.append("fmt ");
-    put32(out, 16);
-    put16(out, 1); // PCM
-    put16(out, 1); // mono
-    put32(out, uint32_t(sampleRate));
-    put32(out, uint32_t(sampleRate * 2));
-    put16(out, 2);
-    put16(out, 16);
+    Put32(out, 16);
+    Put16(out, 1);  // PCM
+    Put16(out, 1);  // mono
+    Put32(out, uint32_t(sampleRate));
+    Put32(out, uint32_t(sampleRate * 2));
+    Put16(out, 2);
+    Put16(out, 16);
     out.append("data");
-    put32(out, dataBytes);
-    for (int16_t s : samples)
-        put16(out, uint16_t(s));
+    Put32(out, dataBytes);
+    for (int16_t s : samples) Put16(out, uint16_t(s));
     return out;
 }
 
-} // namespace assetgen
+}  // namespace assetgen

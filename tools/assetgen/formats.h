@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QVector>
 #include <QRgb>
+#include <QVector>
 
 #include <cstdint>
 #include <vector>
@@ -13,19 +13,19 @@
 namespace assetgen {
 
 // 24 bits per pixel, bottom-up, no compression.
-QByteArray encodeBmp24(const QImage &image);
+QByteArray EncodeBmp24(const QImage& image);
 
 // 8 bits per pixel with a full 256-entry palette; indices are taken from an Indexed8 image.
-QByteArray encodeBmp8(const QImage &indexed);
+QByteArray EncodeBmp8(const QImage& indexed);
 
 // One icon entry: a 4-bit image with a 16-colour table, or a 32-bit image with alpha.
 struct IconEntry {
-    QImage image; // Format_Indexed8 with at most 16 colours for 4-bit entries, ARGB32 otherwise
+    QImage image;  // Format_Indexed8 with at most 16 colours for 4-bit entries, ARGB32 otherwise
     int bitsPerPixel = 4;
 };
-QByteArray encodeIco(const std::vector<IconEntry> &entries);
+QByteArray EncodeIco(const std::vector<IconEntry>& entries);
 
 // 16-bit signed PCM, mono.
-QByteArray encodeWav(const std::vector<int16_t> &samples, int sampleRate);
+QByteArray EncodeWav(const std::vector<int16_t>& samples, int sampleRate);
 
-} // namespace assetgen
+}  // namespace assetgen

@@ -11,8 +11,7 @@
 namespace assetgen {
 namespace {
 
-const char *fileName(Face face)
-{
+const char* FileName(Face face) {
     switch (face) {
     case Face::Serif: return "DejaVuSerif.ttf";
     case Face::SerifBold: return "DejaVuSerif-Bold.ttf";
@@ -22,54 +21,46 @@ const char *fileName(Face face)
     return "";
 }
 
-std::map<Face, QString> &facePaths()
-{
+std::map<Face, QString>& FacePaths() {
     static std::map<Face, QString> paths;
     return paths;
 }
 
-QString findFontFile(const QString &name)
-{
+QString FindFontFile(const QString& name) {
     // The distribution's own folder first, so that a stray copy in a user folder never wins.
     QStringList roots{QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts")};
-    for (const QString &dir : QStandardPaths::standardLocations(QStandardPaths::FontsLocation))
-        if (!roots.contains(dir))
-            roots << dir;
-    for (const QString &root : roots) {
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::FontsLocation))
+        if (!roots.contains(dir)) roots << dir;
+    for (const QString& root : roots) {
         QDirIterator it(root, QStringList{name}, QDir::Files, QDirIterator::Subdirectories);
         QStringList hits;
-        while (it.hasNext())
-            hits << it.next();
+        while (it.hasNext()) hits << it.next();
         hits.sort();
-        if (!hits.isEmpty())
-            return hits.front();
+        if (!hits.isEmpty()) return hits.front();
     }
     return {};
 }
 
-QRawFont rawFont(Face face, double pixelSize)
-{
-    return QRawFont(facePaths().at(face), pixelSize, QFont::PreferNoHinting);
+QRawFont RawFont(Face face, double pixelSize) {
+    return QRawFont(FacePaths().at(face), pixelSize, QFont::PreferNoHinting);
 }
 
-} // namespace
+}  // namespace
 
-QStringList loadFaces()
-{
+QStringList LoadFaces() {
     QStringList missing;
     for (Face f : {Face::Serif, Face::SerifBold, Face::Sans, Face::SansBold}) {
-        const QString path = findFontFile(QString::fromLatin1(fileName(f)));
+        const QString path = FindFontFile(QString::fromLatin1(FileName(f)));
         if (path.isEmpty() || !QRawFont(path, 12.0).isValid())
-            missing << QString::fromLatin1(fileName(f));
+            missing << QString::fromLatin1(FileName(f));
         else
-            facePaths()[f] = path;
+            FacePaths()[f] = path;
     }
     return missing;
 }
 
-QPainterPath textPath(Face face, const QString &text, double pixelSize, double tracking)
-{
-    const QRawFont font = rawFont(face, pixelSize);
+QPainterPath TextPath(Face face, const QString& text, double pixelSize, double tracking) {
+    const QRawFont font = RawFont(face, pixelSize);
     const QList<quint32> glyphs = font.glyphIndexesForString(text);
     const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
     QPainterPath path;
@@ -82,9 +73,8 @@ QPainterPath textPath(Face face, const QString &text, double pixelSize, double t
     return path;
 }
 
-double capHeight(Face face, double pixelSize)
-{
-    return textPath(face, QStringLiteral("H"), pixelSize).boundingRect().height();
+double CapHeight(Face face, double pixelSize) {
+    return TextPath(face, QStringLiteral("H"), pixelSize).boundingRect().height();
 }
 
-} // namespace assetgen
+}  // namespace assetgen

@@ -13,13 +13,13 @@ namespace assetgen {
 enum class Face { Serif, SerifBold, Sans, SansBold };
 
 // Finds and loads the four faces; returns the missing file names, empty when all were found.
-QStringList loadFaces();
+QStringList LoadFaces();
 
 // The outline of text set in face at the given pixel size, baseline at y = 0, starting at x = 0.
 // tracking adds that many pixels after every character but the last.
-QPainterPath textPath(Face face, const QString &text, double pixelSize, double tracking = 0.0);
+QPainterPath TextPath(Face face, const QString& text, double pixelSize, double tracking = 0.0);
 
 // Capital height of a face at a pixel size (from the outline of "H").
-double capHeight(Face face, double pixelSize);
+double CapHeight(Face face, double pixelSize);
 
-} // namespace assetgen
+}  // namespace assetgen

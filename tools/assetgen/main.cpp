@@ -23,10 +23,9 @@ using namespace assetgen;
 namespace {
 
 // The exit code the tests read as "cannot run here" rather than as a failure.
-constexpr int kFontsMissing = 77;
+constexpr int FontsMissing = 77;
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
+bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "morvanta_assetgen: cannot write %s\n", qPrintable(path));
@@ -35,8 +34,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-QByteArray encodePng(QImage image)
-{
+QByteArray EncodePng(QImage image) {
     // Fixed resolution and no text chunks, so nothing but the pixels goes into the file.
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);
@@ -44,15 +42,14 @@ QByteArray encodePng(QImage image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setQuality(0); // the PNG writer reads quality 0 as the strongest compression
+    writer.setQuality(0);  // the PNG writer reads quality 0 as the strongest compression
     writer.write(image);
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     // Drawing needs no display; the offscreen platform keeps the run free of the desktop's settings.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -65,14 +62,14 @@ int main(int argc, char **argv)
     const QDir root(args[1]);
     const QString version = args[2];
 
-    const QStringList missing = loadFaces();
+    const QStringList missing = LoadFaces();
     if (!missing.isEmpty()) {
         std::fprintf(stderr, "morvanta_assetgen: font files not found: %s (Debian package fonts-dejavu-core)\n",
                      qPrintable(missing.join(QStringLiteral(", "))));
-        return kFontsMissing;
+        return FontsMissing;
     }
 
-    for (const char *sub : {"images", "icons", "sounds"})
+    for (const char* sub : {"images", "icons", "sounds"})
         if (!root.mkpath(QString::fromLatin1(sub))) {
             std::fprintf(stderr, "morvanta_assetgen: cannot create %s/%s\n", qPrintable(root.path()), sub);
             return 1;
@@ -83,53 +80,52 @@ int main(int argc, char **argv)
     std::vector<QImage> blocks;
     std::vector<QImage> digits;
 
-    for (int i = 0; i < kBlockCount; ++i) {
-        blocks.push_back(blockImage(i));
+    for (int i = 0; i < BlockCount; ++i) {
+        blocks.push_back(BlockImage(i));
         const QString name = QStringLiteral("BLOCK%1").arg(i);
-        ok &= writeFile(root.filePath(QStringLiteral("images/%1.bmp").arg(name)), encodeBmp24(blocks.back()));
+        ok &= WriteFile(root.filePath(QStringLiteral("images/%1.bmp").arg(name)), EncodeBmp24(blocks.back()));
         sheet.emplace_back(name, blocks.back());
     }
     for (int d = 0; d <= 9; ++d) {
-        digits.push_back(digitImage(d));
+        digits.push_back(DigitImage(d));
         const QString name = QStringLiteral("NUMBER%1").arg(d);
-        ok &= writeFile(root.filePath(QStringLiteral("images/%1.bmp").arg(name)), encodeBmp8(digits.back()));
+        ok &= WriteFile(root.filePath(QStringLiteral("images/%1.bmp").arg(name)), EncodeBmp8(digits.back()));
         sheet.emplace_back(name, digits.back());
     }
     const std::vector<NamedImage> pictures = {
-        {QStringLiteral("MAIN"), boardPicture()},
-        {QStringLiteral("SCORES"), recordsPicture()},
-        {QStringLiteral("DIALOG"), dialogPicture()},
-        {QStringLiteral("ABOUT"), aboutPicture(version)},
+        {QStringLiteral("MAIN"), BoardPicture()},
+        {QStringLiteral("SCORES"), RecordsPicture()},
+        {QStringLiteral("DIALOG"), DialogPicture()},
+        {QStringLiteral("ABOUT"), AboutPicture(version)},
     };
-    for (const NamedImage &pic : pictures) {
-        ok &= writeFile(root.filePath(QStringLiteral("images/%1.bmp").arg(pic.first)), encodeBmp24(pic.second));
+    for (const NamedImage& pic : pictures) {
+        ok &= WriteFile(root.filePath(QStringLiteral("images/%1.bmp").arg(pic.first)), EncodeBmp24(pic.second));
         sheet.push_back(pic);
     }
-    sheet.emplace_back(QStringLiteral("MAIN in play (sheet only)"), boardInPlay(pictures[0].second, blocks, digits));
-    sheet.emplace_back(QStringLiteral("SCORES with labels (sheet only)"), recordsInUse(pictures[1].second));
-    sheet.emplace_back(QStringLiteral("DIALOG as shown (sheet only)"), dialogInUse(pictures[2].second));
-    sheet.emplace_back(QStringLiteral("ABOUT with OK (sheet only)"), aboutInUse(pictures[3].second));
+    sheet.emplace_back(QStringLiteral("MAIN in play (sheet only)"), BoardInPlay(pictures[0].second, blocks, digits));
+    sheet.emplace_back(QStringLiteral("SCORES with labels (sheet only)"), RecordsInUse(pictures[1].second));
+    sheet.emplace_back(QStringLiteral("DIALOG as shown (sheet only)"), DialogInUse(pictures[2].second));
+    sheet.emplace_back(QStringLiteral("ABOUT with OK (sheet only)"), AboutInUse(pictures[3].second));
 
-    const QImage icon32 = iconSixteenColours(32);
-    const QImage icon16 = iconSixteenColours(16);
-    ok &= writeFile(root.filePath(QStringLiteral("icons/MAINICON.ico")),
-                    encodeIco({{icon32, 4}, {icon16, 4}, {iconImage(48), 32}}));
+    const QImage icon32 = IconSixteenColours(32);
+    const QImage icon16 = IconSixteenColours(16);
+    ok &= WriteFile(root.filePath(QStringLiteral("icons/MAINICON.ico")),
+                    EncodeIco({{icon32, 4}, {icon16, 4}, {IconImage(48), 32}}));
     sheet.emplace_back(QStringLiteral("MAINICON 32 (16 colours)"), icon32);
     sheet.emplace_back(QStringLiteral("MAINICON 16 (16 colours)"), icon16);
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        const QImage img = iconImage(size);
-        ok &= writeFile(root.filePath(QStringLiteral("icons/morvanta-%1.png").arg(size)), encodePng(img));
+        const QImage img = IconImage(size);
+        ok &= WriteFile(root.filePath(QStringLiteral("icons/morvanta-%1.png").arg(size)), EncodePng(img));
         sheet.emplace_back(QStringLiteral("morvanta-%1").arg(size), img);
     }
-    ok &= writeFile(root.filePath(QStringLiteral("icons/morvanta.svg")), iconSvg().toUtf8());
+    ok &= WriteFile(root.filePath(QStringLiteral("icons/morvanta.svg")), IconSvg().toUtf8());
 
-    const std::vector<std::pair<const char *, std::vector<int16_t>>> cues = {
-        {"2.wav", rowsRemovedCue()}, {"3.wav", settledCue()}, {"4.wav", recordsCue()}, {"5.wav", gameOverCue()}};
-    for (const auto &[name, samples] : cues)
-        ok &= writeFile(root.filePath(QStringLiteral("sounds/%1").arg(QLatin1String(name))),
-                        encodeWav(samples, kSampleRate));
+    const std::vector<std::pair<const char*, std::vector<int16_t>>> cues = {
+        {"2.wav", RowsRemovedCue()}, {"3.wav", SettledCue()}, {"4.wav", RecordsCue()}, {"5.wav", GameOverCue()}};
+    for (const auto& [name, samples] : cues)
+        ok &= WriteFile(root.filePath(QStringLiteral("sounds/%1").arg(QLatin1String(name))),
+                        EncodeWav(samples, SampleRate));
 
-    if (args.size() == 5)
-        ok &= writeFile(args[4], encodePng(contactSheet(sheet)));
+    if (args.size() == 5) ok &= WriteFile(args[4], EncodePng(ContactSheet(sheet)));
     return ok ? 0 : 1;
 }

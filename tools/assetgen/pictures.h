@@ -6,17 +6,17 @@
 
 namespace assetgen {
 
-constexpr int kBlockCount = 9;
+constexpr int BlockCount = 9;
 
-QImage blockImage(int index);  // BLOCK0..BLOCK8: 20 x 20, RGB
-QImage digitImage(int digit);  // NUMBER0..NUMBER9: 20 x 20, Indexed8 with a 256-entry grey ramp
-QImage boardPicture();         // MAIN: 420 x 420, the main window's background
-QImage recordsPicture();       // SCORES: 396 x 327
-QImage dialogPicture();        // DIALOG: 180 x 100
-QImage aboutPicture(const QString &version); // ABOUT: 220 x 200
+QImage BlockImage(int index);                 // BLOCK0..BLOCK8: 20 x 20, RGB
+QImage DigitImage(int digit);                 // NUMBER0..NUMBER9: 20 x 20, Indexed8 with a 256-entry grey ramp
+QImage BoardPicture();                        // MAIN: 420 x 420, the main window's background
+QImage RecordsPicture();                      // SCORES: 396 x 327
+QImage DialogPicture();                       // DIALOG: 180 x 100
+QImage AboutPicture(const QString& version);  // ABOUT: 220 x 200
 
-QImage iconSixteenColours(int size); // Indexed8 with the 16 standard colours, 16 or 32 pixels
-QImage iconImage(int size);          // ARGB32 at any multiple of 4
-QString iconSvg();
+QImage IconSixteenColours(int size);  // Indexed8 with the 16 standard colours, 16 or 32 pixels
+QImage IconImage(int size);           // ARGB32 at any multiple of 4
+QString IconSvg();
 
-} // namespace assetgen
+}  // namespace assetgen

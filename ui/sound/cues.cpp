@@ -30,15 +30,13 @@ std::atomic<bool> leftRunning{false};
 // Without a sound server every attempt fills the terminal with the driver's complaints, so
 // after a failure cues stay silent for a while before the next attempt.
 std::atomic<Clock::rep> audioFailedAt{0};
-constexpr auto kRetryAfter = std::chrono::minutes(1);
+constexpr auto RetryAfter = std::chrono::minutes(1);
 
-void RunWorker(void* cue) {
-    CueWorker(static_cast<int>(reinterpret_cast<std::intptr_t>(cue)));
-}
+void RunWorker(void* cue) { CueWorker(static_cast<int>(reinterpret_cast<std::intptr_t>(cue))); }
 
 bool AudioResting() {
     const Clock::rep failed = audioFailedAt.load();
-    return failed != 0 && now() - Clock::time_point(Clock::duration(failed)) < kRetryAfter;
+    return failed != 0 && now() - Clock::time_point(Clock::duration(failed)) < RetryAfter;
 }
 
 }  // namespace
@@ -49,7 +47,7 @@ void RequestCue(bool soundOn, int cue) {
     // Holding the slot, no worker plays: undo what a shutdown that gave up on one left behind.
     cutOff.store(false);
     leftRunning.store(false);
-    if (!startWorker(RunWorker, reinterpret_cast<void*>(static_cast<std::intptr_t>(cue)), platform::kAudioStackBytes))
+    if (!startWorker(RunWorker, reinterpret_cast<void*>(static_cast<std::intptr_t>(cue)), platform::AudioStackBytes))
         SoundBusy.store(false);
 }
 
