@@ -90,8 +90,8 @@ bool InChild(Body body, bool dropPrivileges) {
 class Store : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/morvanta-records-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "morvanta-records-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         chmod(folder.c_str(), 0777);
         previous = fs::current_path();
