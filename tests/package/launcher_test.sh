@@ -1,7 +1,8 @@
 #!/bin/sh
-# newcomer_launcher.sh BUILD CUES: the installed launcher starts the game wherever the game could
-# run: HOME unset or read-only, XDG_DATA_HOME a file or relative, a read-only game folder, and the
-# private folders it falls back to, saying on standard error where records go.
+# launcher_test.sh BUILD CUES: the installed launcher starts the game in the player's game folder,
+# with the installed cues there and its arguments passed on, and wherever else the game could run:
+# HOME unset or read-only, XDG_DATA_HOME a file or relative, a read-only game folder, and the private
+# folders it falls back to, saying on standard error where records go.
 set -eu
 build=$1
 cues=$2
@@ -10,10 +11,12 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$scratch/prefix" --component morvanta_launcher >/dev/null
+program=$(find "$scratch/prefix" -path '*/morvanta/morvanta' -type f | head -n 1)
+[ -z "$program" ] || fail "the launcher component installed the program itself"
 mkdir -p "$scratch/prefix/libexec/morvanta"
 cat >"$scratch/prefix/libexec/morvanta/morvanta" <<'STUB'
 #!/bin/sh
-pwd >"$MORVANTA_TEST_REPORT"
+{ pwd; echo "$*"; } >"$MORVANTA_TEST_REPORT"
 STUB
 chmod +x "$scratch/prefix/libexec/morvanta/morvanta"
 launcher="$scratch/prefix/bin/morvanta"
@@ -37,10 +40,12 @@ run() {
   report="$scratch/reports/$name"
   mkdir -m 777 "$scratch/cwd-$name"
   (cd "$scratch/cwd-$name" &&
-    as_player env -i PATH="$PATH" MORVANTA_TEST_REPORT="$report" "$@" "$launcher" 2>"$scratch/reports/$name.err") ||
+    as_player env -i PATH="$PATH" MORVANTA_TEST_REPORT="$report" "$@" "$launcher" -x "two words" \
+      2>"$scratch/reports/$name.err") ||
     fail "$name: the launcher failed: $(cat "$scratch/reports/$name.err")"
   [ -f "$report" ] || fail "$name: the game was not started"
-  started=$(cat "$report")
+  [ "$(sed -n 2p "$report")" = "-x two words" ] || fail "$name: arguments not passed on"
+  started=$(sed -n 1p "$report")
   said=$(cat "$scratch/reports/$name.err")
 }
 
@@ -63,6 +68,16 @@ chown "$player" "$scratch/home" 2>/dev/null || true
 run usual HOME="$scratch/home"
 [ "$started" = "$scratch/home/.local/share/morvanta" ] || fail "usual: started in $started"
 [ -z "$said" ] || fail "usual: the launcher said: $said"
+has_cues "$started"
+
+# A records table already in the game folder survives a start; an older cue is replaced.
+mkdir -p "$scratch/home2/.local/share/morvanta"
+echo "records" >"$scratch/home2/.local/share/morvanta/scoresb"
+echo "old" >"$scratch/home2/.local/share/morvanta/2.wav"
+chown -R "$player" "$scratch/home2" 2>/dev/null || true
+run keep HOME="$scratch/home2"
+[ "$started" = "$scratch/home2/.local/share/morvanta" ] || fail "keep: started in $started"
+[ "$(cat "$started/scoresb")" = "records" ] || fail "keep: the records table was touched"
 has_cues "$started"
 
 # A relative XDG_DATA_HOME is ignored.
@@ -102,7 +117,7 @@ case "$started" in "$scratch/tmp/morvanta."?*) ;; *) fail "no session folder: st
 case "$said" in *"$started"*) ;; *) fail "no session folder: the launcher said: $said" ;; esac
 has_cues "$started"
 run notmp2 TMPDIR="$scratch/tmp"
-[ "$started" != "$(cat "$scratch/reports/notmp")" ] || fail "two starts shared one private folder"
+[ "$started" != "$(sed -n 1p "$scratch/reports/notmp")" ] || fail "two starts shared one private folder"
 
 # A session folder that is not the player's own is not trusted.
 if [ "$(id -u)" -eq 0 ]; then
@@ -110,5 +125,14 @@ if [ "$(id -u)" -eq 0 ]; then
   run foreign XDG_RUNTIME_DIR="$scratch/foreignrun" TMPDIR="$scratch/tmp"
   case "$started" in "$scratch/tmp/morvanta."?*) ;; *) fail "a foreign session folder was used: $started" ;; esac
 fi
+
+# XDG_DATA_HOME wins over HOME; a moved installation started through a link still finds its parts.
+mkdir -m 777 "$scratch/data"
+mv "$scratch/prefix" "$scratch/moved"
+ln -s "$scratch/moved/bin/morvanta" "$scratch/link"
+launcher="$scratch/link"
+run moved HOME="$scratch/home" XDG_DATA_HOME="$scratch/data"
+[ "$started" = "$scratch/data/morvanta" ] || fail "moved installation: started in $started"
+has_cues "$started"
 
 echo "PASS: the launcher starts the game in every environment, in the right folder"
