@@ -5,7 +5,11 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
+#include <vector>
+
+class QPainter;
 
 namespace platform {
 
@@ -13,8 +17,8 @@ class Bitmap;
 class PictureControl;
 
 // Every change lands in the control's bitmap at once and asks the control to show the changed
-// rectangle; nothing is kept anywhere else. Inside a CanvasBatch the rectangles are gathered and
-// the control is asked once, for the rectangle around them all.
+// rectangle. Inside a CanvasBatch the rectangles are gathered and the control is asked once, for
+// the rectangle around them all.
 class Canvas {
 public:
     explicit Canvas(PictureControl& owner) : owner_(owner) {}
@@ -76,15 +80,33 @@ protected:
 
 private:
     friend class Canvas;
-    void Changed(const QRect& area);
+    // Bitmap pixels that no longer match the device copy.
+    void Stale(const QRect& area) {
+        if (!deviceCopy_.isNull()) stale_ += area;
+    }
+    void Show(const QRect& area);
 
     void SetBitmap(QImage image);
+    void PaintResampled(QPainter& painter, const QRegion& region);
+    void Resample(const QRect& area);
 
     QImage bitmap_;
     QString pictureFile_;
     Canvas canvas_{*this};
-    QImage deviceCopy_;  // the bitmap resampled to device pixels, only for a fractional scale
-    bool deviceCopyStale_ = true;
+
+    // Only for a fractional screen scale: the bitmap resampled to the device pixels it covers,
+    // for the scale and the sub-pixel position of its last paint, and what has changed since.
+    struct Tap {
+        int near;
+        int far;
+        int farWeight;  // 0..256, the share of the far source pixel in this device pixel
+    };
+    QImage deviceCopy_;
+    qreal deviceScale_ = 0;
+    QPointF devicePhase_;
+    std::vector<Tap> columnTaps_;
+    std::vector<Tap> rowTaps_;
+    QRegion stale_;
 };
 
 }  // namespace platform

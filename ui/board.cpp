@@ -15,13 +15,49 @@ namespace {
 
 platform::Canvas& CanvasOf(TMainForm* form) { return form->Image->GetCanvas(); }
 
-void PaintShape(TMainForm* form, game::CellColour colour) {
-    const platform::CanvasBatch batch(CanvasOf(form));
+// The well cells a piece covers. A piece's box is at most FrameSize square.
+struct PieceCells {
+    int count = 0;
+    int column[game::FrameSize * game::FrameSize];
+    int row[game::FrameSize * game::FrameSize];
+    game::CellColour colour = 0;
+
+    bool Holds(int i, int j) const {
+        for (int k = 0; k < count; ++k)
+            if (column[k] == i && row[k] == j) return true;
+        return false;
+    }
+};
+
+PieceCells CellsOfCurrentPiece() {
+    PieceCells cells;
     const game::CurrentPieceState& piece = game::CurrentPiece;
+    cells.colour = piece.colour;
     for (int i = 0; i < piece.width; ++i)
         for (int j = 0; j < piece.height; ++j)
-            if (piece.shape[i][j] != 0)
-                PaintCell(form, WellLeft + CellSide * (piece.x + i), WellTop + CellSide * (piece.y + j), colour);
+            if (piece.shape[i][j] != 0 && cells.count < game::FrameSize * game::FrameSize) {
+                cells.column[cells.count] = piece.x + i;
+                cells.row[cells.count] = piece.y + j;
+                ++cells.count;
+            }
+    return cells;
+}
+
+void PaintWellCell(TMainForm* form, int i, int j, game::CellColour colour) {
+    PaintCell(form, WellLeft + CellSide * i, WellTop + CellSide * j, colour);
+}
+
+// The rules erase the piece and paint it again one step on: most of its cells stay as they are.
+// The erase is held back until the paint that follows it, so that only the cells that differ are
+// drawn and shown. Any other request draws a held-back erase first.
+PieceCells erased;
+bool erasePending = false;
+
+void DrawPendingErase(TMainForm* form) {
+    if (!erasePending) return;
+    erasePending = false;
+    const platform::CanvasBatch batch(CanvasOf(form));
+    for (int k = 0; k < erased.count; ++k) PaintWellCell(form, erased.column[k], erased.row[k], 0);
 }
 
 void PaintCounter(TMainForm* form, int value, int top) {
@@ -50,11 +86,13 @@ void LoadBoardImages(TMainForm* form) {
 }
 
 void FreeBoardImages() {
+    erasePending = false;
     for (auto& image : DigitImages) image.reset();
     for (auto& image : BlockImages) image.reset();
 }
 
 void PaintCell(TMainForm* form, int px, int py, game::CellColour colour) {
+    DrawPendingErase(form);
     if (colour != 0)
         CanvasOf(form).Draw(px, py, *BlockImages[colour - 1]);
     else
@@ -62,6 +100,7 @@ void PaintCell(TMainForm* form, int px, int py, game::CellColour colour) {
 }
 
 void PaintDigit(TMainForm* form, int px, int py, int digit) {
+    DrawPendingErase(form);
     // A counter below zero cannot come from the rules; skipping its sign keeps the index in range.
     if (digit < 0 || digit > 9) return;
     CanvasOf(form).Draw(px, py, *DigitImages[digit]);
@@ -76,10 +115,27 @@ void PaintWell(TMainForm* form) {
             PaintCell(form, WellLeft + CellSide * i, WellTop + CellSide * j, game::Well[i][j]);
 }
 
-void PaintPiece(TMainForm* form) { PaintShape(form, game::CurrentPiece.colour); }
+void PaintPiece(TMainForm* form) {
+    const PieceCells now = CellsOfCurrentPiece();
+    const platform::CanvasBatch batch(CanvasOf(form));
+    if (!erasePending || erased.colour != now.colour) {
+        DrawPendingErase(form);
+        for (int k = 0; k < now.count; ++k) PaintWellCell(form, now.column[k], now.row[k], now.colour);
+        return;
+    }
+    erasePending = false;
+    // Black is what lies under the piece: it never stands on a settled cell.
+    for (int k = 0; k < erased.count; ++k)
+        if (!now.Holds(erased.column[k], erased.row[k])) PaintWellCell(form, erased.column[k], erased.row[k], 0);
+    for (int k = 0; k < now.count; ++k)
+        if (!erased.Holds(now.column[k], now.row[k])) PaintWellCell(form, now.column[k], now.row[k], now.colour);
+}
 
-// Black is what lies under the piece: it never stands on a settled cell.
-void ErasePiece(TMainForm* form) { PaintShape(form, 0); }
+void ErasePiece(TMainForm* form) {
+    DrawPendingErase(form);
+    erased = CellsOfCurrentPiece();
+    erasePending = true;
+}
 
 void PaintPreview(TMainForm* form) {
     const platform::CanvasBatch batch(CanvasOf(form));
