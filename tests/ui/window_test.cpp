@@ -1,5 +1,5 @@
 // window_test.cpp: the main window as the player meets it: the board picture, keys, menu, the
-// questions and notices, help, About, and a sharp board at whole screen scales.
+// questions and notices, help, About, and the board at other screen scales.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -586,6 +588,7 @@ private slots:
         const qreal scale = MainForm->devicePixelRatioF();
         if (qEnvironmentVariableIsSet("MORVANTA_TEST_EXPECT_SCALE"))
             QCOMPARE(scale, qEnvironmentVariable("MORVANTA_TEST_EXPECT_SCALE").toDouble());
+        if (scale != std::floor(scale)) QSKIP("a fractional scale has no whole squares of device pixels");
         QCOMPARE(shown.size(), QSize(qRound(420 * scale), qRound(420 * scale)));
         const QImage& picture = Picture();
         for (int y = 0; y < shown.height(); ++y)
@@ -593,6 +596,87 @@ private slots:
                 const QRgb want = picture.pixel(int(x / scale), int(y / scale));
                 if (shown.pixel(x, y) != want)
                     QFAIL(qPrintable(QString("device pixel %1,%2 at scale %3").arg(x).arg(y).arg(scale)));
+            }
+    }
+
+    // The thin top and bottom strokes of a 0 are equally heavy in the picture. Drawn nearest-pixel
+    // at 1.5, one of them became two device pixels wide and the other one.
+    void strokesAreEvenAtAnyScale_data() {
+        QTest::addColumn<bool>("wholeWindow");
+        QTest::newRow("the picture alone") << false;
+        // Below the menu bar the picture may start inside a device pixel.
+        QTest::newRow("the window") << true;
+    }
+    void strokesAreEvenAtAnyScale() {
+        QFETCH(bool, wholeWindow);
+        QWidget* grabbed = wholeWindow ? static_cast<QWidget*>(MainForm) : MainForm->Image;
+        const QImage shown = grabbed->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = MainForm->devicePixelRatioF();
+        const QPoint origin = MainForm->Image->mapTo(grabbed, QPoint());
+        // Green is the digit's whiteness; its sum along a column is the strokes' height in pixels.
+        const auto ink = [&](int x, qreal from, qreal to) {
+            qreal sum = 0;
+            for (int y = int(std::floor(from * scale)); y < int(std::ceil(to * scale)); ++y)
+                sum += qGreen(shown.pixel(x, y)) / 255.0;
+            return sum;
+        };
+        for (int top : {ui::PointsTop, ui::LinesTop, ui::BlocksTop})
+            for (int k = 0; k < 6; ++k) {
+                const int x = int(std::floor((origin.x() + ui::SideLeft + 20 * k + 9.5) * scale));
+                const qreal digitTop = origin.y() + top;
+                const qreal upper = ink(x, digitTop, digitTop + 10);
+                const qreal lower = ink(x, digitTop + 10, digitTop + 20);
+                const QString where = QString("digit %1 of the counter at %2, scale %3: strokes %4 and %5 high")
+                                          .arg(k)
+                                          .arg(top)
+                                          .arg(scale)
+                                          .arg(upper)
+                                          .arg(lower);
+                QVERIFY2(upper > scale, qPrintable(where));
+                QVERIFY2(std::abs(upper - lower) < 0.1, qPrintable(where));
+            }
+    }
+
+    // After moves and turns, each device pixel the picture covers shows the average of the
+    // picture's pixels under it: no seams where the repainted rectangles meet, nothing stale.
+    void fractionalScaleShowsThePictureAveragedAfterMoves() {
+        const qreal scale = MainForm->devicePixelRatioF();
+        if (scale == std::floor(scale)) QSKIP("whole factors copy pixels, see boardIsShownSharpAtTheScreenScale");
+        MainForm->grab();
+        for (int key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down,
+                        Qt::Key_Space, Qt::Key_Left})
+            Press(key);
+        const QImage shown = MainForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage& picture = Picture();
+        const QPoint origin = MainForm->Image->pos();
+        // The part of bitmap pixel i that device pixel d covers, in bitmap pixels.
+        const auto overlap = [scale](int d, qreal offset, int i) {
+            const qreal from = d / scale - offset;
+            return std::max(0.0, std::min(from + 1 / scale, i + 1.0) - std::max(from, qreal(i)));
+        };
+        for (int y = int(std::ceil(origin.y() * scale)); (y + 1) / scale <= origin.y() + 420; ++y)
+            for (int x = 0; (x + 1) / scale <= 420; ++x) {
+                const int i0 = int(std::floor(x / scale));
+                const int j0 = int(std::floor(y / scale - origin.y()));
+                qreal sum[3] = {};
+                for (int j = j0; j <= std::min(j0 + 1, 419); ++j)
+                    for (int i = i0; i <= std::min(i0 + 1, 419); ++i) {
+                        const qreal share = overlap(x, 0, i) * overlap(y, origin.y(), j) * scale * scale;
+                        const QRgb p = picture.pixel(i, j);
+                        sum[0] += share * qRed(p);
+                        sum[1] += share * qGreen(p);
+                        sum[2] += share * qBlue(p);
+                    }
+                const QRgb got = shown.pixel(x, y);
+                const int seen[3] = {qRed(got), qGreen(got), qBlue(got)};
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(seen[c] - sum[c]) > 2)
+                        QFAIL(qPrintable(QString("device pixel %1,%2 at scale %3 shows %4, the picture averages %5")
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(scale)
+                                             .arg(seen[c])
+                                             .arg(sum[c])));
             }
     }
 };
