@@ -81,9 +81,19 @@ void PictureControl::setPictureFile(const QString& path) {
 void PictureControl::SetBitmap(QImage image) {
     bitmap_ = std::move(image);
     deviceCopy_ = QImage();
-    stale_ = QRegion();
+    staleCount_ = 0;
+    tiles_.clear();
     setFixedSize(bitmap_.size());
     update();
+}
+
+void PictureControl::Stale(const QRect& area) {
+    if (deviceCopy_.isNull()) return;
+    if (staleCount_ == StaleSlots) {
+        for (int i = 1; i < StaleSlots; ++i) stale_[0] |= stale_[i];
+        staleCount_ = 1;
+    }
+    stale_[staleCount_++] = area;
 }
 
 void PictureControl::Show(const QRect& area) {
@@ -99,7 +109,7 @@ void PictureControl::paintEvent(QPaintEvent* event) {
         for (const QRect& area : event->region()) painter.drawImage(area, bitmap_, area);
         if (!deviceCopy_.isNull()) {
             deviceCopy_ = QImage();
-            stale_ = QRegion();
+            staleCount_ = 0;
         }
         return;
     }
@@ -162,11 +172,13 @@ void PictureControl::PaintResampled(QPainter& painter, const QRegion& region) {
         columnTaps_ = taps(bitmap_.width(), phase.x());
         rowTaps_ = taps(bitmap_.height(), phase.y());
         deviceCopy_ = QImage(int(columnTaps_.size()), int(rowTaps_.size()), QImage::Format_RGB32);
-        stale_ = QRegion();
-        Resample(bitmap_.rect());
-    } else if (!stale_.isEmpty()) {
-        for (const QRect& area : stale_) Resample(area);
-        stale_ = QRegion();
+        staleCount_ = 0;
+        ResampleDevice(deviceCopy_.rect());
+        tiles_.clear();
+        nextTile_ = 0;
+    } else {
+        for (int i = 0; i < staleCount_; ++i) Resample(stale_[i]);
+        staleCount_ = 0;
     }
 
     // Device pixels of the copy land 1:1 on device pixels of the window.
@@ -180,35 +192,134 @@ void PictureControl::PaintResampled(QPainter& painter, const QRegion& region) {
     }
 }
 
+// The device pixels of a cell or a digit that lie wholly inside it depend on its pixels alone, and
+// the board is made of few such pictures: their resampled insides are kept and copied again. The
+// device pixels on its edges also take from its neighbours and are resampled each time.
 void PictureControl::Resample(const QRect& area) {
     const auto [left, right] = DeviceSpan(area.left(), area.right() + 1, deviceScale_, devicePhase_.x());
     const auto [top, bottom] = DeviceSpan(area.top(), area.bottom() + 1, deviceScale_, devicePhase_.y());
-    const int firstColumn = std::max(left, 0);
-    const int endColumn = std::min(right, deviceCopy_.width());
-    const uchar* source = bitmap_.constBits();
-    const qsizetype sourceLine = bitmap_.bytesPerLine();
-    uchar* target = deviceCopy_.bits();
-    const qsizetype targetLine = deviceCopy_.bytesPerLine();
-    const Tap* columns = columnTaps_.data();
-    for (int y = std::max(top, 0); y < std::min(bottom, deviceCopy_.height()); ++y) {
+    const QRect all = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & deviceCopy_.rect();
+    const auto inner = [this](int from, int to, qreal phase) {
+        return std::pair<int, int>(int(std::ceil(from * deviceScale_ + phase - 1e-9)),
+                                   int(std::floor(to * deviceScale_ + phase + 1e-9)));
+    };
+    const auto [innerLeft, innerRight] = inner(area.left(), area.right() + 1, devicePhase_.x());
+    const auto [innerTop, innerBottom] = inner(area.top(), area.bottom() + 1, devicePhase_.y());
+    const QRect inside(QPoint(innerLeft, innerTop), QPoint(innerRight - 1, innerBottom - 1));
+    if (area.width() > TileSide || area.height() > TileSide || !bitmap_.rect().contains(area) ||
+        !all.contains(inside) || inside.isEmpty()) {
+        ResampleDevice(all);
+        return;
+    }
+    const QRgb* source = reinterpret_cast<const QRgb*>(bitmap_.constBits());
+    const qsizetype sourceStride = bitmap_.bytesPerLine() / sizeof(QRgb);
+    const auto sameSource = [&](const Tile& tile) {
+        for (int j = 0; j < area.height(); ++j)
+            if (std::memcmp(source + (area.top() + j) * sourceStride + area.left(),
+                            tile.source.data() + j * area.width(), sizeof(QRgb) * area.width()) != 0)
+                return false;
+        return true;
+    };
+    const QPointF phase(left - (area.left() * deviceScale_ + devicePhase_.x()),
+                        top - (area.top() * deviceScale_ + devicePhase_.y()));
+    const QRgb middle = source[(area.top() + area.height() / 2) * sourceStride + area.left() + area.width() / 2];
+    QRgb* target = reinterpret_cast<QRgb*>(deviceCopy_.bits());
+    const qsizetype targetStride = deviceCopy_.bytesPerLine() / sizeof(QRgb);
+    const auto copy = [&](const QRgb* from, qsizetype fromStride, QRgb* to, qsizetype toStride) {
+        for (int j = 0; j < inside.height(); ++j)
+            std::memcpy(to + j * toStride, from + j * fromStride, sizeof(QRgb) * inside.width());
+    };
+    QRgb* insideTarget = target + inside.top() * targetStride + inside.left();
+    const Tile* found = nullptr;
+    for (const Tile& tile : tiles_)
+        if (tile.size == area.size() && tile.phase == phase && tile.middle == middle && sameSource(tile)) {
+            found = &tile;
+            break;
+        }
+    if (found) {
+        copy(found->device.data(), inside.width(), insideTarget, targetStride);
+    } else {
+        ResampleDevice(inside);
+        if (tiles_.size() < MaxTiles) tiles_.emplace_back();
+        Tile& tile = tiles_[nextTile_];
+        nextTile_ = (nextTile_ + 1) % MaxTiles;
+        tile.size = area.size();
+        tile.phase = phase;
+        tile.middle = middle;
+        tile.source.resize(area.width() * area.height());
+        for (int j = 0; j < area.height(); ++j)
+            std::memcpy(tile.source.data() + j * area.width(), source + (area.top() + j) * sourceStride + area.left(),
+                        sizeof(QRgb) * area.width());
+        tile.device.resize(inside.width() * inside.height());
+        copy(insideTarget, targetStride, tile.device.data(), inside.width());
+    }
+    ResampleDevice(QRect(QPoint(all.left(), all.top()), QPoint(all.right(), inside.top() - 1)));
+    ResampleDevice(QRect(QPoint(all.left(), inside.bottom() + 1), QPoint(all.right(), all.bottom())));
+    ResampleDevice(QRect(QPoint(all.left(), inside.top()), QPoint(inside.left() - 1, inside.bottom())));
+    ResampleDevice(QRect(QPoint(inside.right() + 1, inside.top()), QPoint(all.right(), inside.bottom())));
+}
+
+// Separably: each bitmap row is resampled along x once and kept while the device rows that
+// take from it are made, then the device rows blend two of those. Bitmap rows alike over the
+// area (black ground, the face of a cell) are resampled once between them, and device rows
+// that take from alike rows are plain copies.
+void PictureControl::ResampleDevice(const QRect& device) {
+    if (device.isEmpty()) return;
+    const int firstColumn = device.left();
+    const int endColumn = device.right() + 1;
+    const int firstRow = device.top();
+    const int endRow = device.bottom() + 1;
+    const int width = endColumn - firstColumn;
+    const Tap* columns = columnTaps_.data() + firstColumn;
+    const int firstSource = columns[0].near;
+    const size_t sourceBytes = sizeof(QRgb) * (columns[width - 1].far - firstSource + 1);
+    const uchar* sourceBits = bitmap_.constBits();
+    const qsizetype sourceStride = bitmap_.bytesPerLine();
+    const auto sourceLine = [=](int row) { return reinterpret_cast<const QRgb*>(sourceBits + row * sourceStride); };
+    uchar* targetBits = deviceCopy_.bits();
+    const qsizetype targetStride = deviceCopy_.bytesPerLine();
+    for (auto& line : resampledRows_)
+        if (line.size() < size_t(width)) line.resize(width);
+
+    struct Held {
+        int row;
+        const QRgb* pixels;
+    };
+    Held held[2] = {{-1, nullptr}, {-1, nullptr}};
+    const auto alongX = [&](int row) {
+        for (const Held& h : held)
+            if (h.row == row) return h.pixels;
+        // Rows are asked for in order: the one of the lower row is no longer needed.
+        const int replaced = held[0].row < held[1].row ? 0 : 1;
+        const Held& kept = held[1 - replaced];
+        const QRgb* from = sourceLine(row);
+        if (kept.row >= 0 && std::memcmp(from + firstSource, sourceLine(kept.row) + firstSource, sourceBytes) == 0) {
+            held[replaced] = {row, kept.pixels};
+            return kept.pixels;
+        }
+        QRgb* to = resampledRows_[kept.pixels == resampledRows_[0].data() ? 1 : 0].data();
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = from[columns[x].near];
+            const QRgb q = from[columns[x].far];
+            to[x] = p == q ? p : Blend(p, q, columns[x].farWeight);
+        }
+        held[replaced] = {row, to};
+        return static_cast<const QRgb*>(to);
+    };
+
+    for (int y = firstRow; y < endRow; ++y) {
         const Tap& row = rowTaps_[y];
-        const auto* nearLine = reinterpret_cast<const QRgb*>(source + row.near * sourceLine);
-        const auto* farLine = reinterpret_cast<const QRgb*>(source + row.far * sourceLine);
-        auto* to = reinterpret_cast<QRgb*>(target + y * targetLine);
-        // Most pixels lie inside one flat colour or one bitmap pixel: no arithmetic for those.
-        const auto along = [](const QRgb* line, const Tap& column) {
-            const QRgb p = line[column.near];
-            const QRgb q = line[column.far];
-            return p == q ? p : Blend(p, q, column.farWeight);
-        };
-        if (row.farWeight == 0) {
-            for (int x = firstColumn; x < endColumn; ++x) to[x] = along(nearLine, columns[x]);
-        } else {
-            for (int x = firstColumn; x < endColumn; ++x) {
-                const QRgb p = along(nearLine, columns[x]);
-                const QRgb q = along(farLine, columns[x]);
-                to[x] = p == q ? p : Blend(p, q, row.farWeight);
-            }
+        const QRgb* nearRow = alongX(row.near);
+        const QRgb* farRow = row.farWeight == 0 ? nearRow : alongX(row.far);
+        QRgb* to = reinterpret_cast<QRgb*>(targetBits + y * targetStride) + firstColumn;
+        if (nearRow == farRow) {
+            std::memcpy(to, nearRow, sizeof(QRgb) * width);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = nearRow[x];
+            const QRgb q = farRow[x];
+            to[x] = p == q ? p : Blend(p, q, row.farWeight);
         }
     }
 }

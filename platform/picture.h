@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
-#include <QRegion>
 #include <QWidget>
 #include <vector>
 
@@ -81,14 +80,13 @@ protected:
 private:
     friend class Canvas;
     // Bitmap pixels that no longer match the device copy.
-    void Stale(const QRect& area) {
-        if (!deviceCopy_.isNull()) stale_ += area;
-    }
+    void Stale(const QRect& area);
     void Show(const QRect& area);
 
     void SetBitmap(QImage image);
     void PaintResampled(QPainter& painter, const QRegion& region);
     void Resample(const QRect& area);
+    void ResampleDevice(const QRect& device);
 
     QImage bitmap_;
     QString pictureFile_;
@@ -106,7 +104,22 @@ private:
     QPointF devicePhase_;
     std::vector<Tap> columnTaps_;
     std::vector<Tap> rowTaps_;
-    QRegion stale_;
+    std::vector<QRgb> resampledRows_[2];  // two bitmap rows resampled along x, for Resample
+    struct Tile {
+        QSize size;
+        QPointF phase;  // where the area starts inside its first device pixel
+        QRgb middle;    // a quick first test before the whole comparison
+        std::vector<QRgb> source;
+        std::vector<QRgb> device;  // the resampled device pixels wholly inside the area
+    };
+    static constexpr int TileSide = 32;
+    static constexpr size_t MaxTiles = 48;
+    std::vector<Tile> tiles_;
+    size_t nextTile_ = 0;
+    // A move changes a few cells: their own rectangles, or once there are many, the one around them.
+    static constexpr int StaleSlots = 16;
+    QRect stale_[StaleSlots];
+    int staleCount_ = 0;
 };
 
 }  // namespace platform
