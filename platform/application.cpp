@@ -21,7 +21,9 @@ namespace {
 
 Application* theApplication = nullptr;
 
-// Screens scaled by 1.5 get 2: the board's pixels must map to whole squares of device pixels.
+// A screen's own density is rounded to a whole factor (Xft.dpi 144, 1.5, gives 2; 120 gives 1), so
+// that the board's pixels map to whole squares of device pixels. A factor the user forces with
+// QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS is not rounded: the picture control averages for it.
 void PrepareHighDpi() {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
