@@ -20,14 +20,12 @@ void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
     const QRect area = QRect(x, y, bitmap.Width(), bitmap.Height()) & target.rect();
     if (area.isEmpty()) return;
     const QImage& source = bitmap.Image();
-    const uchar* from =
-        source.constBits() + (area.top() - y) * source.bytesPerLine() + (area.left() - x) * sizeof(QRgb);
-    uchar* to = target.bits() + area.top() * target.bytesPerLine() + area.left() * sizeof(QRgb);
-    for (int row = 0; row < area.height(); ++row) {
+    const qsizetype fromStride = source.bytesPerLine();
+    const qsizetype toStride = target.bytesPerLine();
+    const uchar* from = source.constBits() + (area.top() - y) * fromStride + (area.left() - x) * sizeof(QRgb);
+    uchar* to = target.bits() + area.top() * toStride + area.left() * sizeof(QRgb);
+    for (int row = 0; row < area.height(); ++row, from += fromStride, to += toStride)
         std::memcpy(to, from, sizeof(QRgb) * area.width());
-        from += source.bytesPerLine();
-        to += target.bytesPerLine();
-    }
     Changed(area);
 }
 
@@ -35,8 +33,9 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
     QImage& target = owner_.bitmap_;
     const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & target.rect();
     if (area.isEmpty()) return;
-    uchar* line = target.bits() + area.top() * target.bytesPerLine() + area.left() * sizeof(QRgb);
-    for (int row = 0; row < area.height(); ++row, line += target.bytesPerLine()) {
+    const qsizetype stride = target.bytesPerLine();
+    uchar* line = target.bits() + area.top() * stride + area.left() * sizeof(QRgb);
+    for (int row = 0; row < area.height(); ++row, line += stride) {
         auto* to = reinterpret_cast<QRgb*>(line);
         std::fill(to, to + area.width(), brush_);
     }
@@ -192,71 +191,60 @@ void PictureControl::PaintResampled(QPainter& painter, const QRegion& region) {
     }
 }
 
-// The device pixels of a cell or a digit that lie wholly inside it depend on its pixels alone, and
-// the board is made of few such pictures: their resampled insides are kept and copied again. The
-// device pixels on its edges also take from its neighbours and are resampled each time.
+// The device pixels of a cell or a digit depend on its pixels and on the bitmap pixels just around
+// it, and the board is made of few pictures in few neighbourhoods: a piece's cells on black, the
+// digits in their boxes. Their resampled device pixels are kept and copied again when the same
+// pixels come back at the same place within a device pixel.
 void PictureControl::Resample(const QRect& area) {
     const auto [left, right] = DeviceSpan(area.left(), area.right() + 1, deviceScale_, devicePhase_.x());
     const auto [top, bottom] = DeviceSpan(area.top(), area.bottom() + 1, deviceScale_, devicePhase_.y());
-    const QRect all = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & deviceCopy_.rect();
-    const auto inner = [this](int from, int to, qreal phase) {
-        return std::pair<int, int>(int(std::ceil(from * deviceScale_ + phase - 1e-9)),
-                                   int(std::floor(to * deviceScale_ + phase + 1e-9)));
-    };
-    const auto [innerLeft, innerRight] = inner(area.left(), area.right() + 1, devicePhase_.x());
-    const auto [innerTop, innerBottom] = inner(area.top(), area.bottom() + 1, devicePhase_.y());
-    const QRect inside(QPoint(innerLeft, innerTop), QPoint(innerRight - 1, innerBottom - 1));
-    if (area.width() > TileSide || area.height() > TileSide || !bitmap_.rect().contains(area) ||
-        !all.contains(inside) || inside.isEmpty()) {
-        ResampleDevice(all);
+    const QRect device(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    // A device pixel that meets the area reaches less than one bitmap pixel beyond it.
+    const QRect around = area.adjusted(-1, -1, 1, 1);
+    if (area.width() > TileSide || area.height() > TileSide || !bitmap_.rect().contains(around) ||
+        !deviceCopy_.rect().contains(device)) {
+        ResampleDevice(device & deviceCopy_.rect());
         return;
     }
     const QRgb* source = reinterpret_cast<const QRgb*>(bitmap_.constBits());
     const qsizetype sourceStride = bitmap_.bytesPerLine() / sizeof(QRgb);
-    const auto sameSource = [&](const Tile& tile) {
-        for (int j = 0; j < area.height(); ++j)
-            if (std::memcmp(source + (area.top() + j) * sourceStride + area.left(),
-                            tile.source.data() + j * area.width(), sizeof(QRgb) * area.width()) != 0)
-                return false;
-        return true;
-    };
+    const QRgb* sourceCorner = source + around.top() * sourceStride + around.left();
+    QRgb* target = reinterpret_cast<QRgb*>(deviceCopy_.bits());
+    const qsizetype targetStride = deviceCopy_.bytesPerLine() / sizeof(QRgb);
+    QRgb* targetCorner = target + device.top() * targetStride + device.left();
     const QPointF phase(left - (area.left() * deviceScale_ + devicePhase_.x()),
                         top - (area.top() * deviceScale_ + devicePhase_.y()));
     const QRgb middle = source[(area.top() + area.height() / 2) * sourceStride + area.left() + area.width() / 2];
-    QRgb* target = reinterpret_cast<QRgb*>(deviceCopy_.bits());
-    const qsizetype targetStride = deviceCopy_.bytesPerLine() / sizeof(QRgb);
-    const auto copy = [&](const QRgb* from, qsizetype fromStride, QRgb* to, qsizetype toStride) {
-        for (int j = 0; j < inside.height(); ++j)
-            std::memcpy(to + j * toStride, from + j * fromStride, sizeof(QRgb) * inside.width());
+    const auto copyRows = [](const QRgb* from, qsizetype fromStride, QRgb* to, qsizetype toStride, QSize size) {
+        for (int j = 0; j < size.height(); ++j)
+            std::memcpy(to + j * toStride, from + j * fromStride, sizeof(QRgb) * size.width());
     };
-    QRgb* insideTarget = target + inside.top() * targetStride + inside.left();
-    const Tile* found = nullptr;
-    for (const Tile& tile : tiles_)
-        if (tile.size == area.size() && tile.phase == phase && tile.middle == middle && sameSource(tile)) {
-            found = &tile;
-            break;
-        }
-    if (found) {
-        copy(found->device.data(), inside.width(), insideTarget, targetStride);
-    } else {
-        ResampleDevice(inside);
-        if (tiles_.size() < MaxTiles) tiles_.emplace_back();
-        Tile& tile = tiles_[nextTile_];
-        nextTile_ = (nextTile_ + 1) % MaxTiles;
-        tile.size = area.size();
-        tile.phase = phase;
-        tile.middle = middle;
-        tile.source.resize(area.width() * area.height());
-        for (int j = 0; j < area.height(); ++j)
-            std::memcpy(tile.source.data() + j * area.width(), source + (area.top() + j) * sourceStride + area.left(),
-                        sizeof(QRgb) * area.width());
-        tile.device.resize(inside.width() * inside.height());
-        copy(insideTarget, targetStride, tile.device.data(), inside.width());
+    const auto sameSource = [&](const Tile& tile) {
+        for (int j = 0; j < around.height(); ++j)
+            if (std::memcmp(sourceCorner + j * sourceStride, tile.source.data() + j * around.width(),
+                            sizeof(QRgb) * around.width()) != 0)
+                return false;
+        return true;
+    };
+    for (size_t i = 0; i < tiles_.size(); ++i) {
+        const Tile& tile = tiles_[i];
+        if (tile.middle != middle || tile.size != area.size() || tile.phase != phase || !sameSource(tile)) continue;
+        copyRows(tile.device.data(), device.width(), targetCorner, targetStride, device.size());
+        // The cells of the piece in play come back with every key: keep them near the front.
+        if (i > 0) std::swap(tiles_[i], tiles_[i - 1]);
+        return;
     }
-    ResampleDevice(QRect(QPoint(all.left(), all.top()), QPoint(all.right(), inside.top() - 1)));
-    ResampleDevice(QRect(QPoint(all.left(), inside.bottom() + 1), QPoint(all.right(), all.bottom())));
-    ResampleDevice(QRect(QPoint(all.left(), inside.top()), QPoint(inside.left() - 1, inside.bottom())));
-    ResampleDevice(QRect(QPoint(inside.right() + 1, inside.top()), QPoint(all.right(), inside.bottom())));
+    ResampleDevice(device);
+    if (tiles_.size() < MaxTiles) tiles_.emplace_back();
+    Tile& tile = tiles_[nextTile_];
+    nextTile_ = (nextTile_ + 1) % MaxTiles;
+    tile.size = area.size();
+    tile.phase = phase;
+    tile.middle = middle;
+    tile.source.resize(around.width() * around.height());
+    copyRows(sourceCorner, sourceStride, tile.source.data(), around.width(), around.size());
+    tile.device.resize(device.width() * device.height());
+    copyRows(targetCorner, targetStride, tile.device.data(), device.width(), device.size());
 }
 
 // Separably: each bitmap row is resampled along x once and kept while the device rows that

@@ -107,10 +107,10 @@ private:
     std::vector<QRgb> resampledRows_[2];  // two bitmap rows resampled along x, for Resample
     struct Tile {
         QSize size;
-        QPointF phase;  // where the area starts inside its first device pixel
-        QRgb middle;    // a quick first test before the whole comparison
-        std::vector<QRgb> source;
-        std::vector<QRgb> device;  // the resampled device pixels wholly inside the area
+        QPointF phase;             // where the area starts inside its first device pixel
+        QRgb middle;               // a quick first test before the whole comparison
+        std::vector<QRgb> source;  // the area and one pixel around it
+        std::vector<QRgb> device;  // every device pixel that meets the area
     };
     static constexpr int TileSide = 32;
     static constexpr size_t MaxTiles = 48;

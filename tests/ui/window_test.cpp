@@ -193,6 +193,32 @@ private slots:
         QVERIFY(changed.contains(spy.painted.boundingRect()));
     }
 
+    // The rules erase the piece and paint it again; only the cells that differ are drawn. A square
+    // turned in place differs in none, so nothing may be repainted.
+    void turningASquareInPlaceRepaintsNothing() {
+        ui::ErasePiece(MainForm);
+        ui::PaintWell(MainForm);
+        auto& piece = game::CurrentPiece;
+        piece = game::CurrentPieceState{};
+        piece.shape[0][0] = piece.shape[0][1] = piece.shape[1][0] = piece.shape[1][1] = 1;
+        piece.width = piece.height = 2;
+        piece.colour = 4;
+        piece.x = 5;
+        piece.y = 8;
+        ui::PaintPiece(MainForm);
+        QCoreApplication::processEvents();
+        const QImage before = Picture();
+        PaintSpy spy(MainForm->Image);
+        Press(Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QCOMPARE(std::make_pair(piece.x, piece.y), std::make_pair(5, 8));
+        QVERIFY(spy.painted.isEmpty());
+        QCOMPARE(Picture(), before);
+        // And the next move draws from there as usual.
+        Press(Qt::Key_Left);
+        QVERIFY(ShowsColour(WellSquare(4, 8), 4) && ShowsColour(WellSquare(6, 8), 0));
+    }
+
     void keysReachTheRulesAsTheirCodes_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
