@@ -52,7 +52,13 @@ void SetText(platform::Label* label, const QString& text, int room) {
     QFont font = label->font();
     font.setStretch(QFont::Unstretched);
     const int natural = QFontMetrics(font).horizontalAdvance(text);
-    if (natural > room) font.setStretch(std::max(NarrowestStretch, room * 100 / natural));
+    if (natural > room) {
+        // Glyph advances are rounded, so the width shrinks less than the stretch: step down.
+        int stretch = std::max(NarrowestStretch, room * 100 / natural);
+        font.setStretch(stretch);
+        while (stretch > NarrowestStretch && QFontMetrics(font).horizontalAdvance(text) > room)
+            font.setStretch(--stretch);
+    }
     if (font.stretch() != label->font().stretch()) label->setFont(font);
     label->setText(text);
     label->adjustSize();
