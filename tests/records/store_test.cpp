@@ -83,7 +83,9 @@ constexpr uid_t Other = 65533;
 
 // Permissions mean nothing to root: the player's side of a case runs as an ordinary user, with no
 // supplementary group either (root's group 0 would open group-readable files).
-bool BecomePlayer() { return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(Player) == 0 && setuid(Player) == 0); }
+bool BecomePlayer() {
+    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(Player) == 0 && setuid(Player) == 0);
+}
 
 // Runs body in a child process, as the player where asked, and returns whether it exited 0.
 template <class Body>
@@ -416,26 +418,24 @@ TEST_F(Store, OddFilesAreShownAsTheyCanBeReadAndSavedOnlyWhereAPlainSaveWouldBe)
         std::function<void()> check;  // the files afterwards
     };
     const Case cases[] = {
-        {"a write-protected table of the player's",
-         [&] { file("scoresb", 0444, Player); }, Table, SaveFailure::NotPermitted,
+        {"a write-protected table of the player's", [&] { file("scoresb", 0444, Player); }, Table,
+         SaveFailure::NotPermitted,
          [] {
              EXPECT_EQ(ReadFile("scoresb"), DistinctFile());
              EXPECT_EQ(Status("scoresb").st_mode & 07777, 0444u);
          }},
-        {"a table the player may not read",
-         [&] { file("scoresb", 0000, Player); }, Defaults, SaveFailure::OldTableUnreadable,
-         [] { EXPECT_EQ(ReadFile("scoresb"), DistinctFile()); }},
-        {"another user's private table",
-         [&] { file("scoresb", 0600, Other); }, Defaults, SaveFailure::OldTableUnreadable,
-         [] { EXPECT_EQ(ReadFile("scoresb"), DistinctFile()); }},
-        {"root's readable table in the player's folder",
-         [&] { file("scoresb", 0644, 0); }, Table, SaveFailure::NotPermitted,
+        {"a table the player may not read", [&] { file("scoresb", 0000, Player); }, Defaults,
+         SaveFailure::OldTableUnreadable, [] { EXPECT_EQ(ReadFile("scoresb"), DistinctFile()); }},
+        {"another user's private table", [&] { file("scoresb", 0600, Other); }, Defaults,
+         SaveFailure::OldTableUnreadable, [] { EXPECT_EQ(ReadFile("scoresb"), DistinctFile()); }},
+        {"root's readable table in the player's folder", [&] { file("scoresb", 0644, 0); }, Table,
+         SaveFailure::NotPermitted,
          [] {
              EXPECT_EQ(ReadFile("scoresb"), DistinctFile());
              EXPECT_EQ(Status("scoresb").st_uid, 0u);
          }},
-        {"another user's table open to all: written in place, still theirs",
-         [&] { file("scoresb", 0666, Other); }, Table, SaveFailure::None,
+        {"another user's table open to all: written in place, still theirs", [&] { file("scoresb", 0666, Other); },
+         Table, SaveFailure::None,
          [] {
              EXPECT_TRUE(HoldsNewTable("scoresb"));
              EXPECT_EQ(Status("scoresb").st_uid, Other);

@@ -1,6 +1,7 @@
 // records_test.cpp: the records window and the name dialog as the player meets them: the rows of a
 // table, level switches, clearing, the cues of each showing, and whole games that end with and
 // without a new record. Every test works in a fresh folder of its own.
+#include <sys/resource.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QWindow>
 #include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 #include "app/startup.h"
 #include "game/rules.h"
@@ -417,7 +417,8 @@ private slots:
             seen = answerer.seen;
         }
         QCOMPARE(seen.size(), size_t(1));
-        QCOMPARE(seen[0].text, QString("Таблица рекордов «Средне» не сохранена: прежнюю таблицу не удалось прочитать."));
+        QCOMPARE(seen[0].text,
+                 QString("Таблица рекордов «Средне» не сохранена: прежнюю таблицу не удалось прочитать."));
         QCOMPARE(seen[0].title, QString("Morvanta"));
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
         QCOMPARE(seen[0].buttons, QStringList({"OK"}));
