@@ -1,7 +1,7 @@
 // cues_test.cpp: accepting, dropping and playing cues through the disk audio driver.
 #include "ui/sound/cues.h"
 
-#include "platform/sound/thread_start.h"
+#include "platform/thread_start.h"
 #include "tests/sound/sound_fixture.h"
 
 #include <fcntl.h>

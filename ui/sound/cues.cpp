@@ -1,7 +1,7 @@
 // cues.cpp: accepting or dropping a cue, and the worker that plays it.
 #include "ui/sound/cues.h"
 
-#include "platform/sound/thread_start.h"
+#include "platform/thread_start.h"
 #include "platform/sound/wave_player.h"
 
 #include <cstdint>
