@@ -43,12 +43,14 @@ bool TryEnterRecord(const game::GameResult& result) {
     LoadScoreTable();
     // An open records window shows the table just loaded, so Level and its rows always agree.
     if (ScoresForm->isVisible()) FillRecordsWindow();
-    const int rank = RankOf(result.points);
-    if (rank < 0) return false;
+    if (RankOf(result.points) < 0) return false;
 
     platform::App()->ExecModal(*DialogForm);
-    InsertRecord(rank, EncodeName(DialogForm->Edit->text().toStdString()), result.points, result.lines, result.blocks);
-    SaveScoreTable();
+    // Another game in this folder may have saved a record while the name was typed: the result
+    // is ranked again in the table as it is now.
+    const EnterOutcome outcome =
+        EnterResult(EncodeName(DialogForm->Edit->text().toStdString()), result.points, result.lines, result.blocks);
+    if (!outcome.saved) TellNotSaved(TableLevel, outcome.saved);
     ShowRecordsWithoutWaiting();
     return true;
 }
