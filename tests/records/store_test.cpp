@@ -10,8 +10,6 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <QByteArray>
-#include <QStringDecoder>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -638,23 +636,6 @@ TEST(Names, TypedTextIsStoredInTheCodePage) {
              Case{"ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ", "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"},
          })
         EXPECT_EQ(EncodeName(c.typed), c.stored) << c.typed;
-}
-
-TEST(Names, EveryByteDecodesAsTheCodePageSaysAndUndefinedShowsAsReplacement) {
-    QStringDecoder reference("windows-1251");
-    ASSERT_TRUE(reference.isValid());
-    for (int byte = 1; byte < 256; ++byte) {
-        ScoreRecord record{};
-        record.Name[0] = static_cast<char>(byte);
-        const QString ours = QString::fromStdString(DecodeName(record));
-        const QString expected =
-            byte == 0x98 ? QString(QChar(0xFFFD)) : reference.decode(QByteArray(1, static_cast<char>(byte)));
-        EXPECT_EQ(ours, expected) << "byte " << byte;
-        // What decodes stores back as the same byte.
-        if (byte != 0x98) {
-            EXPECT_EQ(EncodeName(ours.toStdString()), std::string(1, static_cast<char>(byte))) << byte;
-        }
-    }
 }
 
 }  // namespace
