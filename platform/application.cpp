@@ -184,12 +184,13 @@ MessageAnswer Application::MessageBox(const QString& text, MessageButtons button
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     // Fixed captions: the player sees Russian buttons whatever the system language.
-    QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
     if (buttons == MessageButtons::YesNo) {
-        yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        // Every question of the game asks before something is thrown away: Return or Space on a
+        // freshly opened box keeps it.
+        box.setDefaultButton(no);
         box.setEscapeButton(no);
     } else {
         QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -198,6 +199,7 @@ MessageAnswer Application::MessageBox(const QString& text, MessageButtons button
     }
     PrepareModalWindow(&box);
     FitMessageBoxWidth(box);
+    AlignTextWithoutIcon(box);
     box.exec();
     if (active) active->activateWindow();
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;

@@ -46,6 +46,7 @@ TMainForm::TMainForm() {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     platform::ShowMenuBarKeyboardMode(MainMenu);
+    platform::TickCheckedItemsOnly(MainMenu);
 
     game::SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     try {
