@@ -27,7 +27,8 @@ void PrepareHighDpi() {
 }
 
 // While the window platform starts, Qt's messages are held back: when it cannot start, the player
-// reads one plain sentence instead of Qt's advice to reinstall, and the program ends with 1.
+// reads which platform failed and Qt's own reason, without its advice to reinstall, and the program
+// ends with 1.
 struct HeldMessage {
     QtMsgType type;
     std::string category;
@@ -37,26 +38,59 @@ std::vector<HeldMessage>* heldMessages = nullptr;
 QtMessageHandler previousHandler = nullptr;
 QString platformAsked;  // the -platform argument, if any
 
-QString DisplayTried() {
-    const QString platform = platformAsked.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformAsked;
+// Qt's lines that a platform's plugin could not be found or loaded, and the platforms they name.
+void PluginFailures(QStringList& lines, QStringList& platforms) {
+    for (const HeldMessage& message : *heldMessages) {
+        QString line = message.text.trimmed();
+        if (!line.startsWith(QLatin1String("Could not find the Qt platform plugin")) &&
+            !line.startsWith(QLatin1String("Could not load the Qt platform plugin")))
+            continue;
+        if (line.endsWith(QLatin1Char('.'))) line.chop(1);
+        lines << line;
+        const QString name = line.section(QLatin1Char('"'), 1, 1);
+        if (!name.isEmpty() && !platforms.contains(name)) platforms << name;
+    }
+}
+
+QString Quoted(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names) quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    return quoted.join(QLatin1String(" and "));
+}
+
+// Why the X display could not serve: the sentence for a failed X11 platform.
+QString XDisplaySentence() {
     const QString x = qEnvironmentVariable("DISPLAY");
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) &&
-        !platform.startsWith(QLatin1String("wayland")))
-        return QStringLiteral("the window platform \"%1\" could not start").arg(platform);
-    QStringList tried;
-    if (!x.isEmpty()) tried << QStringLiteral("the X display \"%1\"").arg(x);
-    if (!wayland.isEmpty()) tried << QStringLiteral("the Wayland display \"%1\"").arg(wayland);
-    if (tried.isEmpty()) return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    return tried.join(QLatin1String(" and ")) + QLatin1String(" could not be reached");
+    QString why;
+    if (!x.isEmpty())
+        why = QStringLiteral("the X display \"%1\" could not be reached").arg(x);
+    else if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        why = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    else
+        why = QStringLiteral("DISPLAY is not set");
+    return QStringLiteral("Morvanta needs a graphical desktop session to open its window: %1.\n"
+                          "Start it from the desktop, or set DISPLAY to a running X server.\n")
+        .arg(why);
+}
+
+QString StartFailure() {
+    QStringList lines, platforms;
+    PluginFailures(lines, platforms);
+    if (platforms.isEmpty()) {
+        const QString asked = platformAsked.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformAsked;
+        platforms << (asked.isEmpty() ? QStringLiteral("xcb") : asked);
+    }
+    QString text = QStringLiteral("Morvanta could not open its window: the window platform%1 %2 did not start")
+                       .arg(platforms.size() > 1 ? QStringLiteral("s") : QString(), Quoted(platforms));
+    if (!lines.isEmpty()) text += QStringLiteral(" (Qt: %1)").arg(lines.join(QLatin1String("; ")));
+    text += QLatin1String(".\n");
+    if (platforms.contains(QLatin1String("xcb"))) text += XDisplaySentence();
+    return text;
 }
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr,
-                     "Morvanta needs a graphical desktop session to open its window: %s.\n"
-                     "Start it from the desktop, or set DISPLAY to a running X server.\n",
-                     qPrintable(DisplayTried()));
+        std::fputs(qPrintable(StartFailure()), stderr);
         std::_Exit(1);
     }
     heldMessages->push_back({type, context.category ? context.category : "", text});
