@@ -68,8 +68,9 @@ QString XDisplaySentence() {
         why = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
     else
         why = QStringLiteral("DISPLAY is not set");
-    return QStringLiteral("Morvanta needs a graphical desktop session to open its window: %1.\n"
-                          "Start it from the desktop, or set DISPLAY to a running X server.\n")
+    return QStringLiteral(
+               "Morvanta needs a graphical desktop session to open its window: %1.\n"
+               "Start it from the desktop, or set DISPLAY to a running X server.\n")
         .arg(why);
 }
 

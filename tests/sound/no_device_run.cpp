@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
     const std::atomic<bool> never{false};
     for (int i = 1; i < argc; ++i) {
         const platform::PlayResult result = platform::PlayWaveFile(argv[i], never);
-        std::printf("%s\n", result == platform::PlayResult::NoAudio  ? "no-audio"
-                            : result == platform::PlayResult::Played ? "played"
+        std::printf("%s\n", result == platform::PlayResult::NoAudio   ? "no-audio"
+                            : result == platform::PlayResult::Played  ? "played"
                             : result == platform::PlayResult::BadFile ? "bad-file"
                                                                       : "stopped");
         platform::ShutdownAudio();
