@@ -117,6 +117,47 @@ void ReleaseMessages() {
     heldMessages = nullptr;
 }
 
+// Where the window's frame (of these margins around its client area) stands centred on its screen.
+QPoint CentredFrame(const QWidget* window, const QMargins& margins) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return window->pos();
+    const QRect available = screen->availableGeometry();
+    QRect frame(QPoint(), window->size().grownBy(margins));
+    frame.moveCenter(available.center());
+    // On a screen smaller than the window, keep the title bar and the menu reachable.
+    return {std::max(frame.left(), available.left()), std::max(frame.top(), available.top())};
+}
+
+const char* const FrameCentringName = "FrameCentring";
+
+// The frame's size is known only once the window manager has framed the mapped window, which it has
+// done by the first expose; the first paint follows that expose. Without a window manager there is
+// no frame and the client stays where it was centred.
+class CentreFrameWhenKnown : public QObject {
+public:
+    explicit CentreFrameWhenKnown(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QLatin1String(FrameCentringName));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show && window_->windowHandle()) {
+            window_->removeEventFilter(this);
+            window_->windowHandle()->installEventFilter(this);
+        } else if (watched == window_->windowHandle() && event->type() == QEvent::Expose) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            const QMargins margins = window_->windowHandle()->frameMargins();
+            if (!margins.isNull()) window_->move(CentredFrame(window_, margins));
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 }  // namespace
 
 Application* App() { return theApplication; }
@@ -142,20 +183,19 @@ void Application::Adopt(QWidget* window, FormEvents* events) {
 }
 
 void Application::CentreOnScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
+    // A Wayland compositor places windows itself.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     // A window's layout fixes its size only at the first show; ask for that size now. A window of
     // fixed size knows it already, and polishing all its controls here would only delay start-up.
     if (window->minimumSize() != window->maximumSize()) {
         window->ensurePolished();
         window->adjustSize();
     }
-    const QRect available = screen->availableGeometry();
-    QRect frame(QPoint(), window->size());
-    frame.moveCenter(available.center());
-    // On a screen smaller than the window, keep the title bar and the menu reachable.
-    frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
-    window->move(frame.topLeft());
+    // The frame once shown is known; before, the client is centred and the frame once it is known.
+    const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    window->move(CentredFrame(window, margins));
+    if (margins.isNull() && !window->findChild<QObject*>(QLatin1String(FrameCentringName), Qt::FindDirectChildrenOnly))
+        new CentreFrameWhenKnown(window);
 }
 
 void Application::Run() {

@@ -76,6 +76,9 @@ public:
     // and the loop goes on.
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Centres the window's frame on its screen: at once by the client area when the frame is not
+    // yet known, and once more before the first paint when a window manager has framed it. Nothing
+    // on Wayland, where the compositor places windows.
     static void CentreOnScreen(QWidget* window);
 
 protected:
