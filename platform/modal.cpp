@@ -144,8 +144,9 @@ void FitMessageBoxWidth(QMessageBox& box) {
 void AlignTextWithoutIcon(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid || box.icon() != QMessageBox::NoIcon) return;
-    // Qt keeps the first column for the icon and, without one, puts a fixed spacer there. Drop the
-    // spacer and let the text (and whatever stands under it) begin in that column.
+    // Qt keeps the first column for the icon and, without one, puts a fixed spacer there, across
+    // the text's rows. The spacer keeps its rows but loses its width, and the text (with whatever
+    // stands under it) begins in that first column, at the margin.
     struct Moved {
         QLayoutItem* item;
         int row, rows;
@@ -154,12 +155,14 @@ void AlignTextWithoutIcon(QMessageBox& box) {
     for (int i = grid->count() - 1; i >= 0; --i) {
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(i, &row, &column, &rows, &columns);
-        if (column == 0 && grid->itemAt(i)->spacerItem() && columns == 1 && row == 0)
-            delete grid->takeAt(i);
+        QSpacerItem* spacer = grid->itemAt(i)->spacerItem();
+        if (spacer && row == 0 && column == 0 && columns == 1)
+            spacer->changeSize(0, spacer->sizeHint().height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
         else if (column == 1 && columns == 1)
             moved.push_back({grid->takeAt(i), row, rows});
     }
     for (const Moved& m : moved) grid->addItem(m.item, m.row, 0, m.rows, 2, m.item->alignment());
+    grid->invalidate();
 }
 
 }  // namespace platform
