@@ -39,10 +39,11 @@ constexpr RowLabels Rows[TableSize] = {
     {&TScoresForm::Label10, &TScoresForm::Label31, &TScoresForm::Label21, &TScoresForm::Label11},
 };
 
-// Room of each column up to the next one; the blocks column ends with the table's panel.
-constexpr int NameRoom = 184;
-constexpr int NumberRoom = 64;
-constexpr int BlocksRoom = 59;
+// Room of each column, short of the next one by a gap that keeps neighbours apart; the blocks
+// column ends inside the table's panel.
+constexpr int NameRoom = 178;
+constexpr int NumberRoom = 58;
+constexpr int BlocksRoom = 55;
 // Narrower than this is no longer readable: a longer text is clipped inside its label instead.
 constexpr int NarrowestStretch = 60;
 

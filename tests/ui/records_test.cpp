@@ -477,7 +477,8 @@ private slots:
         table.replace(64, 32, twenty);
         WriteBytes("scoresb", table);
         ScoresForm->show();
-        const int rights[4] = {200, 264, 328, 387};
+        // Each column ends short of the next, so neighbours never touch.
+        const int rights[4] = {200 - 4, 264 - 4, 328 - 4, 387 - 3};
         const int height = Row(5).name->height();
         for (int r = 0; r < 3; ++r) {
             const RowView row = Row(r);
