@@ -191,7 +191,8 @@ void Application::CentreOnScreen(QWidget* window) {
         window->ensurePolished();
         window->adjustSize();
     }
-    // The frame once shown is known; before, the client is centred and the frame once it is known.
+    // A window shown before knows its frame. Otherwise the client is centred now and the frame once
+    // the window manager has made it.
     const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     window->move(CentredFrame(window, margins));
     if (margins.isNull() && !window->findChild<QObject*>(QLatin1String(FrameCentringName), Qt::FindDirectChildrenOnly))

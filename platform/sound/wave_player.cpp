@@ -79,8 +79,8 @@ const Sdl* LoadSdl() {
     return sdl;
 }
 
-// ALSA's own handler prints a block of configuration errors to stderr for every device it fails to
-// open, which is every cue on a machine without sound. The library is SDL's dependency, not ours:
+// ALSA's own handler prints a block of configuration errors to stderr each time a device fails to
+// open, as it does at every try on a machine without sound. The library is SDL's dependency, not ours:
 // it is reached in the copy SDL has loaded, never loaded or linked for its own sake.
 void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
