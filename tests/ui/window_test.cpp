@@ -541,9 +541,9 @@ private slots:
                 QVERIFY(box->width() > QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 100);
                 // No icon, so nothing stands before the text: it starts at the margin, as the
                 // buttons' row does.
-                const auto* text = box->findChild<QLabel*>(QLatin1String("qt_msgbox_label"));
-                QVERIFY(text);
-                QCOMPARE(text->geometry().left(), box->layout()->contentsMargins().left());
+                const auto* label = box->findChild<QLabel*>(QLatin1String("qt_msgbox_label"));
+                QVERIFY(label);
+                QCOMPARE(label->geometry().left(), box->layout()->contentsMargins().left());
             });
             MainForm->ShowNotice(QString::fromUtf8(text));
             QVERIFY(sawIt);
