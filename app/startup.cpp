@@ -54,14 +54,17 @@ void DestroyWindows(platform::Application& application) {
 
 int RunMorvanta(platform::Application& application) {
     game::InstallHost(ui::WindowHost());
+    int code = 0;
     try {
         CreateWindows(application);
         application.Run();
     } catch (const std::exception& error) {
         application.ShowException(error);
+        // The box said what went wrong; the exit status must not say that all went well.
+        code = 1;
     }
     DestroyWindows(application);
-    return 0;
+    return code;
 }
 
 }  // namespace app

@@ -15,7 +15,7 @@ void DestroyWindows(platform::Application& application);
 
 // Sets up the application, creates the windows, runs the loop until the player leaves, destroys
 // the windows in reverse order. An error during start-up is shown in the error box and ends the
-// program. Returns the exit code, always 0.
+// program. Returns the exit code: 0, or 1 after a failed start.
 int RunMorvanta(platform::Application& application);
 
 }  // namespace app

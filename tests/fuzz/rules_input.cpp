@@ -101,9 +101,12 @@ public:
         if (cueCount == 4) return Fault("more than four cues for one command");
         cues[cueCount++] = cue;
     }
-    bool TryEnterRecord() override {
+    bool TryEnterRecord(const GameResult& result) override {
         ++recordAsks;
         if (GameState.Running) Fault("the records asked during a game");
+        if (PieceSizeOf(result.difficulty) != GameState.PieceSize || result.points != GameState.Points ||
+            result.lines != GameState.Lines || result.blocks != GameState.Blocks)
+            Fault("the result handed to the records is not the game's");
         entered = input_->Answer(false);
         return entered;
     }
@@ -300,7 +303,8 @@ const char* CheckKey(std::uint16_t key, const Snapshot& before, ScreenHost& host
         if (PieceStandsFree(CurrentPiece.x, 0)) return "a game ended while the new piece fitted";
     }
     if (!PromotedFrom(before.next)) return "the new current piece is not the next piece at its spawn position";
-    if (host.cueCount != cues || std::memcmp(host.cues, expected, sizeof(SoundCue) * cues) != 0)
+    if (host.cueCount != cues ||
+        std::memcmp(host.cues, expected, sizeof(SoundCue) * static_cast<std::size_t>(cues)) != 0)
         return "a placement asked for the wrong cues";
     return nullptr;
 }
@@ -344,8 +348,7 @@ std::string PlayRulesInput(const std::uint8_t* data, std::size_t size) {
     // As at start-up: seeded from the clock, Normal, then the create event deals a game.
     std::uint32_t seed = 0;
     for (int k = 0; k < 4; ++k) seed |= static_cast<std::uint32_t>(input.Next()) << (8 * k);
-    SeedRandom(seed);
-    GameState.PieceSize = PieceSizeOf(Difficulty::Normal);
+    BeginSession(seed, Difficulty::Normal);
     StartNewGame();
     if (const char* broken = CheckState(host)) return Broken(broken, 0, "the first game");
 
