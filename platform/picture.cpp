@@ -88,6 +88,15 @@ void PictureControl::SetBitmap(QImage image) {
 
 void PictureControl::Stale(const QRect& area) {
     if (deviceCopy_.isNull()) return;
+    // A piece's cells come column by column: one taller rectangle costs less than its squares.
+    if (staleCount_ > 0) {
+        QRect& last = stale_[staleCount_ - 1];
+        if (last.left() == area.left() && last.width() == area.width() && last.bottom() + 1 == area.top() &&
+            last.height() + area.height() <= TileSide) {
+            last.setBottom(area.bottom());
+            return;
+        }
+    }
     if (staleCount_ == StaleSlots) {
         for (int i = 1; i < StaleSlots; ++i) stale_[0] |= stale_[i];
         staleCount_ = 1;

@@ -112,7 +112,7 @@ private:
         std::vector<QRgb> source;  // the area and one pixel around it
         std::vector<QRgb> device;  // every device pixel that meets the area
     };
-    static constexpr int TileSide = 32;
+    static constexpr int TileSide = 64;
     static constexpr size_t MaxTiles = 48;
     std::vector<Tile> tiles_;
     size_t nextTile_ = 0;
