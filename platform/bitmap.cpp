@@ -18,7 +18,7 @@ quint16 Le16(const uchar* p) { return quint16(p[0] | p[1] << 8); }
 
 // A device-independent bitmap: a BITMAPINFOHEADER, its colour table and its rows, uncompressed.
 // In an icon the height counts the transparency mask as well, which follows the colour rows.
-QImage DecodeDib(const uchar* dib, qsizetype size, bool iconMask) {
+QImage DecodeDib(const uchar* dib, qsizetype size, bool iconMask, BitmapDecoding decoding) {
     if (size < 40 || Le32(dib) < 40) return {};
     const qint32 width = static_cast<qint32>(Le32(dib + 4));
     qint32 height = static_cast<qint32>(Le32(dib + 8));
@@ -44,6 +44,17 @@ QImage DecodeDib(const uchar* dib, qsizetype size, bool iconMask) {
     for (qsizetype i = 0; i < colours; ++i) palette[i] = qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
     QImage image(width, height, iconMask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) return {};
+    // Every window picture and cell is 24-bit: one straight copy per pixel, not the general
+    // loop's choice of depth and mask for each.
+    if (bits == 24 && !iconMask && decoding == BitmapDecoding::Fastest) {
+        for (qint32 y = 0; y < height; ++y) {
+            const uchar* from = pixels + stride * (topDown ? y : height - 1 - y);
+            auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (qint32 x = 0; x < width; ++x, from += 3)
+                to[x] = 0xff000000u | quint32(from[2]) << 16 | quint32(from[1]) << 8 | from[0];
+        }
+        return image;
+    }
     const uchar* mask = pixels + stride * height;
     for (qint32 y = 0; y < height; ++y) {
         const qint32 fileRow = topDown ? y : height - 1 - y;
@@ -90,10 +101,10 @@ QString FindImageResource(const QString& name) {
     return {};
 }
 
-QImage DecodeBitmapFile(const QByteArray& bytes) {
+QImage DecodeBitmapFile(const QByteArray& bytes, BitmapDecoding decoding) {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     if (bytes.size() < 14 + 40 || data[0] != 'B' || data[1] != 'M') return {};
-    return DecodeDib(data + 14, bytes.size() - 14, false);
+    return DecodeDib(data + 14, bytes.size() - 14, false, decoding);
 }
 
 QImage ReadIconImage(const QString& path, int side) {
@@ -109,7 +120,7 @@ QImage ReadIconImage(const QString& path, int side) {
         const quint32 offset = Le32(entry + 12);
         if (width != side || height != side || offset > quint32(bytes.size()) || length > bytes.size() - offset)
             continue;
-        const QImage image = DecodeDib(data + offset, length, true);
+        const QImage image = DecodeDib(data + offset, length, true, BitmapDecoding::General);
         if (image.size() == QSize(side, side)) return image;
     }
     return {};
