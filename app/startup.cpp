@@ -10,6 +10,7 @@
 #include "platform/bitmap.h"
 #include "platform/error.h"
 #include "platform/first_frame.h"
+#include "platform/idle.h"
 #include "records/dialog.h"
 #include "records/scores.h"
 #include "ui/host.h"
@@ -80,6 +81,8 @@ int RunMorvanta(platform::Application& application) {
         platform::AfterFirstFrame(MainForm, [&application] {
             try {
                 CreateHiddenWindows(application);
+                // The window icon, sent to the display with the first frame, was cached on the way.
+                platform::DropPixmapCacheWhenWindowsHide();
             } catch (const std::exception& error) {
                 // As at start-up: the error box, then the program ends.
                 application.ShowException(error);
