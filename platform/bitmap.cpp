@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QResource>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "platform/error.h"
 
 namespace platform {
@@ -83,12 +88,37 @@ QByteArray ResourceBytes(const QString& path) {
     return resource.uncompressedData();
 }
 
+// The resources lie in the program's read-only data: once a picture is decoded its file's bytes
+// are not needed again until it is read anew, and the system can take back their pages; it reads
+// them from the program file again if they are touched.
+void ReleasePages(const QByteArray& bytes) {
+#if defined(__linux__)
+    const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<quintptr>(bytes.constData()) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<quintptr>(bytes.constData()) + bytes.size()) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+    Q_UNUSED(bytes);
+#endif
+}
+
 }  // namespace
 
 QImage ReadImageResource(const QString& path) {
-    const QImage image = DecodeBitmapFile(ResourceBytes(path));
-    if (!image.isNull()) return image;
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
+    const QByteArray bytes = ResourceBytes(path);
+    const QImage image = DecodeBitmapFile(bytes);
+    if (image.isNull()) return QImage(path).convertToFormat(QImage::Format_RGB32);
+    if (QResource(path).compressionAlgorithm() == QResource::NoCompression) ReleasePages(bytes);
+    return image;
+}
+
+QSize BitmapFileSize(const QString& path) {
+    const QByteArray bytes = ResourceBytes(path);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (bytes.size() < 14 + 40 || data[0] != 'B' || data[1] != 'M') return {};
+    const qint32 width = static_cast<qint32>(Le32(data + 18));
+    const qint32 height = static_cast<qint32>(Le32(data + 22));
+    return QSize(width, height < 0 ? -height : height);
 }
 
 QString FindImageResource(const QString& name) {

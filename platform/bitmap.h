@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace platform {
@@ -35,6 +36,10 @@ QImage DecodeBitmapFile(const QByteArray& bytes, BitmapDecoding decoding = Bitma
 // The image of a resource path as Format_RGB32: read in place by DecodeBitmapFile when it is a
 // plain bitmap, through Qt's image readers otherwise; a null image when there is none.
 QImage ReadImageResource(const QString& path);
+
+// The size of the plain bitmap at a resource path, read from its header alone; an invalid size
+// for anything else.
+QSize BitmapFileSize(const QString& path);
 
 // The side x side image of an icon file in the resources, its mask as transparency;
 // a null image when the file holds none of that size in a form DecodeBitmapFile knows.

@@ -72,13 +72,31 @@ void PictureControl::setPicture(const QPixmap& picture) {
 
 void PictureControl::setPictureFile(const QString& path) {
     pictureFile_ = path;
-    SetBitmap(ReadImageResource(path));
+    const QSize size = BitmapFileSize(path);
+    if (!size.isValid()) {
+        SetBitmap(ReadImageResource(path));
+        return;
+    }
+    bitmap_ = QImage();
+    pending_ = true;
+    size_ = size;
+    deviceCopyStale_ = true;
+    setFixedSize(size_);
+    update();
+}
+
+void PictureControl::Decode() const {
+    if (!pending_) return;
+    pending_ = false;
+    bitmap_ = ReadImageResource(pictureFile_);
 }
 
 void PictureControl::SetBitmap(QImage image) {
+    pending_ = false;
     bitmap_ = std::move(image);
+    size_ = bitmap_.size();
     deviceCopyStale_ = true;
-    setFixedSize(bitmap_.size());
+    setFixedSize(size_);
     update();
 }
 
@@ -88,6 +106,7 @@ void PictureControl::Changed(const QRect& area) {
 }
 
 void PictureControl::paintEvent(QPaintEvent* event) {
+    Decode();
     QPainter painter(this);
     const qreal scale = devicePixelRatioF();
     if (scale == std::floor(scale)) {

@@ -61,15 +61,21 @@ public:
 
     // The picture from the window description; the control takes its size.
     void setPicture(const QPixmap& picture);
-    QPixmap picture() const { return QPixmap::fromImage(bitmap_); }
+    QPixmap picture() const { return QPixmap::fromImage(Bitmap()); }
     void setPictureFile(const QString& path);
     QString pictureFile() const { return pictureFile_; }
 
     // The retained bitmap, exactly as painted.
-    const QImage& Bitmap() const { return bitmap_; }
-    Canvas& GetCanvas() { return canvas_; }
+    const QImage& Bitmap() const {
+        Decode();
+        return bitmap_;
+    }
+    Canvas& GetCanvas() {
+        Decode();
+        return canvas_;
+    }
 
-    QSize sizeHint() const override { return bitmap_.size(); }
+    QSize sizeHint() const override { return size_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,9 +85,14 @@ private:
     void Changed(const QRect& area);
 
     void SetBitmap(QImage image);
+    // A picture named by its file is read when it is first wanted: a hidden window's at its first
+    // showing, the board's when the first game is dealt.
+    void Decode() const;
 
-    QImage bitmap_;
+    mutable QImage bitmap_;
+    QSize size_;
     QString pictureFile_;
+    mutable bool pending_ = false;  // pictureFile_ is still to be read into bitmap_
     Canvas canvas_{*this};
     QImage deviceCopy_;  // the bitmap resampled to device pixels, only for a fractional scale
     bool deviceCopyStale_ = true;

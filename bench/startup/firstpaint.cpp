@@ -22,10 +22,10 @@
 #include <cstring>
 #include <fstream>
 #include <set>
-#include <vector>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     double settle = 0, idle = 0;
     std::vector<Probe> probes;
     while (arg + 3 < argc && std::strcmp(argv[arg], "--probe") == 0) {
-        probes.push_back({std::atoi(argv[arg + 1]), std::atoi(argv[arg + 2]), std::strtoul(argv[arg + 3], nullptr, 16)});
+        probes.push_back(
+            {std::atoi(argv[arg + 1]), std::atoi(argv[arg + 2]), std::strtoul(argv[arg + 3], nullptr, 16)});
         arg += 4;
     }
     if (arg + 2 < argc && std::strcmp(argv[arg], "--hold") == 0) {
