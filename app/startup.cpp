@@ -76,9 +76,10 @@ void DestroyWindows(platform::Application& application) {
 
 int RunMorvanta(platform::Application& application) {
     game::InstallHost(ui::WindowHost());
+    int code = 0;
     try {
         CreateMainWindow(application);
-        platform::AfterFirstFrame(MainForm, [&application] {
+        platform::AfterFirstFrame(MainForm, [&application, &code] {
             try {
                 CreateHiddenWindows(application);
                 // The window icon, sent to the display with the first frame, was cached on the way.
@@ -86,15 +87,18 @@ int RunMorvanta(platform::Application& application) {
             } catch (const std::exception& error) {
                 // As at start-up: the error box, then the program ends.
                 application.ShowException(error);
+                code = 1;
                 application.Terminate();
             }
         });
         application.Run();
     } catch (const std::exception& error) {
         application.ShowException(error);
+        // The box said what went wrong; the exit status must not say that all went well.
+        code = 1;
     }
     DestroyWindows(application);
-    return 0;
+    return code;
 }
 
 }  // namespace app

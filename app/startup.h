@@ -21,8 +21,9 @@ void DestroyWindows(platform::Application& application);
 
 // Sets up the application, creates the windows, runs the loop until the player leaves, destroys
 // the windows in reverse order. The three hidden windows are built once the main window's first
-// frame is on the screen, before any input is handled: the game shows as soon as a bare window. An error during
-// start-up is shown in the error box and ends the program. Returns the exit code, always 0.
+// frame is on the screen, before any input is handled: the game shows as soon as a bare window.
+// An error during start-up is shown in the error box and ends the program. Returns the exit code:
+// 0, or 1 after a failed start.
 int RunMorvanta(platform::Application& application);
 
 }  // namespace app

@@ -37,9 +37,8 @@ struct Position {
 
 void Deal(int pieceSize) {
     InstallHost(host);
-    SeedRandom(2024);
     GameState = {};
-    GameState.PieceSize = pieceSize;
+    BeginSession(2024, DifficultyOfPieceSize(pieceSize));
     StartNewGame();
 }
 

@@ -1,7 +1,8 @@
 // host.h: the only operations through which the rules reach the world outside them.
 #pragma once
 
-#include "game/newgame.h"
+#include "game/difficulty.h"
+#include "game/session.h"
 
 namespace game {
 
@@ -34,8 +35,8 @@ public:
     virtual void TickDifficulty(Difficulty d) = 0;
     // Asks for a sound cue; returns at once and may drop it.
     virtual void PlayCue(SoundCue cue) = 0;
-    // At game over: true when the result entered the records table.
-    virtual bool TryEnterRecord() = 0;
+    // At game over, Running already cleared: true when result entered the records table.
+    virtual bool TryEnterRecord(const GameResult& result) = 0;
 
 protected:
     ~Host() = default;

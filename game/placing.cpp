@@ -4,6 +4,7 @@
 #include "game/generator.h"
 #include "game/host.h"
 #include "game/playfield.h"
+#include "game/session.h"
 
 namespace game {
 
@@ -65,7 +66,7 @@ void PlacePiece() {
     }
 
     GameState.Running = false;
-    if (host.TryEnterRecord()) return;
+    if (host.TryEnterRecord(CurrentResult())) return;
     host.PlayCue(CueGameOver);
     host.ShowNotice(GameOverNotice);
 }

@@ -5,7 +5,7 @@
 #include <QShowEvent>
 
 #include "game/host.h"
-#include "game/playfield.h"
+#include "game/session.h"
 #include "platform/application.h"
 #include "platform/label.h"
 #include "platform/modal.h"
@@ -42,19 +42,20 @@ void TDialogForm::keyPressEvent(QKeyEvent* event) { event->ignore(); }
 
 namespace records {
 
-bool TryEnterRecord() {
-    const game::GameStateValues& game = game::GameState;
-    TableLevel = game.PieceSize - 4;
+bool TryEnterRecord(const game::GameResult& result) {
+    TableLevel = game::TableLevelOf(result.difficulty);
     ScoresForm->Level->setText(QString::fromUtf8(LevelCaption(TableLevel)));
     LoadScoreTable();
     // An open records window shows the table just loaded, so Level and its rows always agree.
     if (ScoresForm->isVisible()) FillRecordsWindow();
-    const int rank = RankOf(game.Points);
-    if (rank < 0) return false;
+    if (RankOf(result.points) < 0) return false;
 
     platform::App()->ExecModal(*DialogForm);
-    InsertRecord(rank, EncodeName(DialogForm->Edit->text().toStdString()), game.Points, game.Lines, game.Blocks);
-    SaveScoreTable();
+    // Another game in this folder may have saved a record while the name was typed: the result
+    // is ranked again in the table as it is now.
+    const EnterOutcome outcome =
+        EnterResult(EncodeName(DialogForm->Edit->text().toStdString()), result.points, result.lines, result.blocks);
+    if (!outcome.saved) TellNotSaved(TableLevel, outcome.saved);
     ShowRecordsWithoutWaiting();
     return true;
 }

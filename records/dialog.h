@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include "game/session.h"
 #include "ui_dialog.h"
 
 class TDialogForm : public QDialog, public Ui::TDialogForm {
@@ -28,6 +29,6 @@ namespace records {
 // The rules' records hook at game over: sets the level of the game just played, and when its
 // points beat an entry asks for a name, stores the result at its rank and shows the records
 // window without waiting. True when the result was entered.
-bool TryEnterRecord();
+bool TryEnterRecord(const game::GameResult& result);
 
 }  // namespace records

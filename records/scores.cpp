@@ -1,8 +1,10 @@
 // scores.cpp: the records window.
 #include "records/scores.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <algorithm>
 #include <cstdio>
 
 #include "game/host.h"
@@ -38,16 +40,46 @@ constexpr RowLabels Rows[TableSize] = {
     {&TScoresForm::Label10, &TScoresForm::Label31, &TScoresForm::Label21, &TScoresForm::Label11},
 };
 
-// Labels size themselves to their text, as the window's layout expects.
-void SetText(platform::Label* label, const QString& text) {
+// Room of each column, short of the next one by a gap that keeps neighbours apart; the blocks
+// column ends inside the table's panel.
+constexpr int NameRoom = 178;
+constexpr int NumberRoom = 58;
+constexpr int BlocksRoom = 55;
+// Narrower than this is no longer readable: a longer text is clipped inside its label instead.
+constexpr int NarrowestStretch = 60;
+
+// Labels size themselves to their text, as the window's layout expects, but never past their
+// column: wide text is narrowed until it fits, so every row keeps to its place.
+void SetText(platform::Label* label, const QString& text, int room) {
+    QFont font = label->font();
+    font.setStretch(QFont::Unstretched);
+    const int natural = QFontMetrics(font).horizontalAdvance(text);
+    if (natural > room) {
+        // Glyph advances are rounded, so the width shrinks less than the stretch: step down.
+        int stretch = std::max(NarrowestStretch, room * 100 / natural);
+        font.setStretch(stretch);
+        while (stretch > NarrowestStretch && QFontMetrics(font).horizontalAdvance(text) > room)
+            font.setStretch(--stretch);
+    }
+    if (font.stretch() != label->font().stretch()) label->setFont(font);
     label->setText(text);
     label->adjustSize();
+    if (label->width() > room) label->resize(room, label->height());
 }
 
-void SetNumber(platform::Label* label, std::int32_t value) {
+// A hand-made file may hold line breaks and other control characters: each shows as one
+// replacement character, so the row stays one line high.
+QString ShownName(const ScoreRecord& entry) {
+    QString name = QString::fromStdString(DecodeName(entry));
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control) c = QChar(QChar::ReplacementCharacter);
+    return name;
+}
+
+void SetNumber(platform::Label* label, std::int32_t value, int room) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    SetText(label, QString::fromLatin1(text));
+    SetText(label, QString::fromLatin1(text), room);
 }
 
 void ChooseLevel(int level) {
@@ -58,6 +90,21 @@ void ChooseLevel(int level) {
 }
 
 }  // namespace
+
+void TellNotSaved(int level, SaveResult result) {
+    const char* reason = "ошибка записи";
+    switch (result.failure) {
+    case SaveFailure::NoSpace: reason = "на диске нет места"; break;
+    case SaveFailure::NotPermitted: reason = "нет права записи"; break;
+    case SaveFailure::TooLarge: reason = "файл превысил допустимый размер"; break;
+    case SaveFailure::OldTableUnreadable: reason = "прежнюю таблицу не удалось прочитать"; break;
+    case SaveFailure::None:
+    case SaveFailure::WriteError: break;
+    }
+    platform::App()->MessageBox(QStringLiteral("Таблица рекордов «%1» не сохранена: %2.")
+                                    .arg(QString::fromUtf8(LevelCaption(level)), QString::fromUtf8(reason)),
+                                platform::MessageButtons::Ok, QMessageBox::Warning);
+}
 
 const char* LevelCaption(int level) {
     switch (level) {
@@ -70,10 +117,10 @@ const char* LevelCaption(int level) {
 void FillRecordsWindow() {
     for (int r = 0; r < TableSize; ++r) {
         const ScoreRecord& entry = ScoreTable[r];
-        SetText(ScoresForm->*Rows[r].name, QString::fromStdString(DecodeName(entry)));
-        SetNumber(ScoresForm->*Rows[r].points, entry.Points);
-        SetNumber(ScoresForm->*Rows[r].lines, entry.Lines);
-        SetNumber(ScoresForm->*Rows[r].blocks, entry.Blocks);
+        SetText(ScoresForm->*Rows[r].name, ShownName(entry), NameRoom);
+        SetNumber(ScoresForm->*Rows[r].points, entry.Points, NumberRoom);
+        SetNumber(ScoresForm->*Rows[r].lines, entry.Lines, NumberRoom);
+        SetNumber(ScoresForm->*Rows[r].blocks, entry.Blocks, BlocksRoom);
     }
 }
 
@@ -143,8 +190,11 @@ void TScoresForm::ClearClick(QObject*) {
     if (platform::App()->MessageBox(QStringLiteral("Вы действительно хотите очистить таблицу рекордов?"),
                                     platform::MessageButtons::YesNo) == platform::MessageAnswer::No)
         return;
-    records::ResetScoreTable();
+    const records::SaveResult saved = records::ResetScoreTable();
+    // The rows show what the file holds, cleared or not.
+    if (!saved) records::LoadScoreTable();
     records::FillRecordsWindow();
+    if (!saved) records::TellNotSaved(records::TableLevel, saved);
 }
 
 void TScoresForm::showEvent(QShowEvent* event) {

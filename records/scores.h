@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include "records/store.h"
 #include "ui_scores.h"
 
 class TScoresForm : public QDialog, public Ui::TScoresForm {
@@ -34,6 +35,8 @@ namespace records {
 
 // The caption of Level for a table level: "Легко", "Средне" or "Сложно".
 const char* LevelCaption(int level);
+// Tells the player in a warning box that the table of level was not saved, and why.
+void TellNotSaved(int level, SaveResult result);
 // Copies ScoreTable into the forty row labels of ScoresForm.
 void FillRecordsWindow();
 // The main window's records command: the window shown modally. When it already stands open

@@ -24,7 +24,9 @@ public:
     void ShowNotice(const char* text) override { MainForm->ShowNotice(QString::fromUtf8(text)); }
     void TickDifficulty(game::Difficulty d) override { MainForm->TickDifficulty(d); }
     void PlayCue(game::SoundCue cue) override { ::PlayCue(MainForm, cue); }
-    bool TryEnterRecord() override { return Shell().EnterRecord && Shell().EnterRecord(); }
+    bool TryEnterRecord(const game::GameResult& result) override {
+        return Shell().EnterRecord && Shell().EnterRecord(result);
+    }
 };
 
 MainFormHost host;

@@ -47,7 +47,8 @@ TMainForm::TMainForm() {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     platform::ShowMenuBarKeyboardMode(MainMenu);
 
-    game::SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    // One session per run, seeded from the clock and at Normal, as every run starts.
+    game::BeginSession(static_cast<std::uint32_t>(std::time(nullptr)), game::Difficulty::Normal);
     try {
         ui::LoadBoardImages(this);
     } catch (...) {
@@ -55,7 +56,6 @@ TMainForm::TMainForm() {
         ui::FreeBoardImages();
         throw;
     }
-    game::GameState.PieceSize = game::PieceSizeOf(game::Difficulty::Normal);
 }
 
 void TMainForm::FormDestroy(QObject*) { ui::FreeBoardImages(); }

@@ -12,8 +12,9 @@
 
 class TMainForm : public QMainWindow, public Ui::TMainForm, public platform::FormEvents {
 public:
-    // Builds the window from its description, seeds the generator, loads the board images and
-    // sets PieceSize to 5; the create event then deals the first game.
+    // Builds the window from its description, begins the rules' session (the generator seeded
+    // from the clock, PieceSize 5) and loads the board images; the create event then deals the
+    // first game.
     TMainForm();
 
     // Events and commands.

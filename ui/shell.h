@@ -2,11 +2,13 @@
 // that the main window needs neither the records nor the About window to build or link.
 #pragma once
 
+#include "game/session.h"
+
 namespace ui {
 
 struct ShellCommands {
     // At game over: true when the result of the game just ended entered the records.
-    bool (*EnterRecord)() = nullptr;
+    bool (*EnterRecord)(const game::GameResult& result) = nullptr;
     // The "Таблица рекордов" command.
     void (*ShowRecordsTable)() = nullptr;
     // The "О программе" command.

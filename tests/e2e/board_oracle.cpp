@@ -77,8 +77,7 @@ void Act(char action) {
 void Deal(std::uint32_t seed) {
     static OracleHost host;
     InstallHost(host);
-    SeedRandom(seed);
-    GameState.PieceSize = PieceSizeOf(Difficulty::Normal);
+    BeginSession(seed, Difficulty::Normal);
     StartNewGame();
 }
 

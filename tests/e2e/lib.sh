@@ -205,7 +205,7 @@ click_at() {
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
-# The game must end by itself, with exit status 0.
+# The game must end by itself, with the exit status given (0 unless said).
 expect_exit() {
   code=""
   for _ in $(seq 150); do
@@ -217,7 +217,7 @@ expect_exit() {
     sleep 0.1
   done
   [ -n "$code" ] || fail "the program did not end after $1"
-  [ "$code" -eq 0 ] || fail "exit status $code after $1"
+  [ "$code" -eq "${2:-0}" ] || fail "exit status $code after $1, not ${2:-0}"
   child=""
 }
 

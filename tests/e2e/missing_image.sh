@@ -1,6 +1,6 @@
 #!/bin/sh
 # missing_image.sh PROGRAM: a program whose resources lack the image block3 shows one error box and
-# no other window; once the box is dismissed it ends with exit status 0 and leaves no window.
+# no other window; once the box is dismissed it ends with exit status 1 and leaves no window.
 set -eu
 program=$1
 . "$(dirname "$0")/lib.sh"
@@ -27,5 +27,5 @@ width=$(/usr/bin/convert "$work/box.png" -format '%w' info:)
 [ "$width" -lt 420 ] || fail "the window is as wide as the main window, not a message box"
 focus "$box"
 xdotool key Return
-expect_exit "the error box"
-echo "PASS: one error box, then exit status 0"
+expect_exit "the error box" 1
+echo "PASS: one error box, then exit status 1"

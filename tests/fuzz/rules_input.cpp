@@ -101,9 +101,12 @@ public:
         if (cueCount == 4) return Fault("more than four cues for one command");
         cues[cueCount++] = cue;
     }
-    bool TryEnterRecord() override {
+    bool TryEnterRecord(const GameResult& result) override {
         ++recordAsks;
         if (GameState.Running) Fault("the records asked during a game");
+        if (PieceSizeOf(result.difficulty) != GameState.PieceSize || result.points != GameState.Points ||
+            result.lines != GameState.Lines || result.blocks != GameState.Blocks)
+            Fault("the result handed to the records is not the game's");
         entered = input_->Answer(false);
         return entered;
     }
@@ -344,8 +347,7 @@ std::string PlayRulesInput(const std::uint8_t* data, std::size_t size) {
     // As at start-up: seeded from the clock, Normal, then the create event deals a game.
     std::uint32_t seed = 0;
     for (int k = 0; k < 4; ++k) seed |= static_cast<std::uint32_t>(input.Next()) << (8 * k);
-    SeedRandom(seed);
-    GameState.PieceSize = PieceSizeOf(Difficulty::Normal);
+    BeginSession(seed, Difficulty::Normal);
     StartNewGame();
     if (const char* broken = CheckState(host)) return Broken(broken, 0, "the first game");
 

@@ -1,6 +1,7 @@
 // alloc_test.cpp: no rules operation allocates. This binary replaces the global operator new to count.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -24,16 +25,25 @@ using namespace game;
 
 namespace {
 
-class SilentHost final : public rules_testing::NullHost {};
+// Keeps the results handed to the records, in storage of its own, so that the count stays ours.
+class SilentHost final : public rules_testing::NullHost {
+public:
+    std::array<GameResult, 3> results{};
+    int ended = 0;
+    bool TryEnterRecord(const GameResult& result) override {
+        if (ended < static_cast<int>(results.size())) results[ended] = result;
+        ++ended;
+        return false;
+    }
+};
 
 }  // namespace
 
 TEST(Allocation, AWholePlayedGameAllocatesNothing) {
     static SilentHost host;
     InstallHost(host);
-    SeedRandom(42);
     GameState = {};
-    GameState.PieceSize = 5;
+    BeginSession(42, Difficulty::Normal);
     int gamesEnded = 0;
 
     const long before = allocations.load();
@@ -51,5 +61,12 @@ TEST(Allocation, AWholePlayedGameAllocatesNothing) {
     }
     const long after = allocations.load();
     EXPECT_EQ(after - before, 0);
-    EXPECT_GT(GameState.Blocks + gamesEnded, 0);
+    // The count means something only if the games were played to their end, pieces settled, at
+    // each difficulty in turn.
+    ASSERT_EQ(host.ended, 3);
+    const Difficulty played[] = {Difficulty::Hard, Difficulty::Easy, Difficulty::Normal};
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(host.results[n].difficulty, played[n]) << "game " << n;
+        EXPECT_GT(host.results[n].blocks, 0) << "game " << n;
+    }
 }

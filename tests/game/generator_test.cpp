@@ -69,7 +69,7 @@ TEST(Generator, RandomBelowStaysInRange) {
 
 TEST(GeneratePiece, WorkedExamplesFromSeedZero) {
     RecordingHost host;
-    ResetRules(host, 0, 4);
+    ResetRules(host, 0, Difficulty::Easy);
     GeneratePiece();
     EXPECT_EQ(NextPiece.width, 2);
     EXPECT_EQ(NextPiece.height, 2);
@@ -78,7 +78,7 @@ TEST(GeneratePiece, WorkedExamplesFromSeedZero) {
     EXPECT_EQ(NextBox(), (std::vector<std::string>{"##", "##"}));
     EXPECT_EQ(NextPiece.colour, 9);
 
-    ResetRules(host, 0, 5);
+    ResetRules(host, 0, Difficulty::Normal);
     GeneratePiece();
     EXPECT_EQ(NextPiece.offX, 1);
     EXPECT_EQ(NextPiece.offY, 2);
@@ -96,7 +96,7 @@ TEST(GeneratePiece, WorkedExamplesFromSeedZero) {
 TEST(GeneratePiece, DrawsExactlyPieceSizeValues) {
     for (int size : {4, 5, 6}) {
         RecordingHost host;
-        ResetRules(host, 99, size);
+        ResetRules(host, 99, DifficultyOfPieceSize(size));
         GeneratePiece();
         const std::uint64_t afterPiece = RandomState();
         SeedRandom(99);
@@ -110,7 +110,7 @@ TEST(GeneratePiece, ShapesAreWellFormedForManySeeds) {
     RecordingHost host;
     bool sawBar6 = false;
     for (int size : {4, 5, 6}) {
-        ResetRules(host, 2024, size);
+        ResetRules(host, 2024, DifficultyOfPieceSize(size));
         for (int n = 0; n < 20000; ++n) {
             GeneratePiece();
             const NextPieceState& p = NextPiece;

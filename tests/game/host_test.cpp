@@ -10,7 +10,7 @@ TEST(HostDeathTest, ARulesOperationWithoutAHostStopsWithAMessage) {
     // A fresh process, so that no host installed by another test in this binary is seen.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     game::GameState = {};
-    game::GameState.PieceSize = 5;
+    game::BeginSession(0, game::Difficulty::Normal);
     EXPECT_DEATH(game::StartNewGame(), "no host installed");
 #endif
 }

@@ -106,7 +106,7 @@ static void ExpectSamePiece(const CurrentPieceState& expected) {
 TEST(Turns, EachTurnUndoesTheOtherForEveryGeneratedShape) {
     RecordingHost host;
     for (int size : {4, 5, 6}) {
-        ResetRules(host, 31337, size);
+        ResetRules(host, 31337, DifficultyOfPieceSize(size));
         for (int n = 0; n < 3000; ++n) {
             GeneratePiece();
             PromoteNextPiece();

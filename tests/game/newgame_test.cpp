@@ -40,7 +40,7 @@ struct Snapshot {
 
 class NewGame : public ::testing::Test {
 protected:
-    void SetUp() override { ResetRules(host, 0, 5); }
+    void SetUp() override { ResetRules(host, 0, Difficulty::Normal); }
     RecordingHost host;
 };
 
@@ -122,7 +122,7 @@ TEST_F(NewGame, SecondGameContinuesThePieceSequence) {
     const std::uint64_t afterSecondDeal = RandomState();
 
     // The second deal grows the run's third and fourth pieces, not the first two again.
-    ResetRules(host, 0, 5);
+    ResetRules(host, 0, Difficulty::Normal);
     for (int i = 0; i < 4; ++i) GeneratePiece();
     EXPECT_EQ(std::memcmp(&previewOfSecondGame, &NextPiece, sizeof NextPiece), 0);
     EXPECT_EQ(RandomState(), afterSecondDeal);

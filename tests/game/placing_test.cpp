@@ -19,7 +19,7 @@ class Placing : public ::testing::Test {
 protected:
     // Seed 0 at Normal grows "###/.##" first: at the spawn it covers (5,0) (6,0) (7,0) (6,1) (7,1).
     void SetUp() override {
-        ResetRules(host, 0, 5);
+        ResetRules(host, 0, Difficulty::Normal);
         GameState.Running = true;
         GeneratePiece();  // the piece after it is ".#./###/..#"
     }
@@ -69,7 +69,7 @@ TEST(Scoring, PointsForZeroToSixRows) {
     const int added[] = {1, 14, 40, 79, 131, 196, 274};
     for (int n = 0; n <= 6; ++n) {
         RecordingHost host;
-        ResetRules(host, 5, 6);
+        ResetRules(host, 5, Difficulty::Hard);
         GameState.Running = true;
         GeneratePiece();
         for (int y = 20 - n; y < 20; ++y)
@@ -131,8 +131,9 @@ TEST_F(Placing, OneOverlappingCellEndsTheGame) {
     const NextPieceState next = NextPiece;
     HandleGameKey(KeyEnter);
     EXPECT_FALSE(GameState.Running);
-    EXPECT_EQ(host.Take(), (Log{"PaintBlocks 5", "PaintPoints 1", "TryEnterRecord running=0", "PlayCue 5",
-                                "ShowNotice Игра окончена."}));
+    EXPECT_EQ(host.Take(),
+              (Log{"PaintBlocks 5", "PaintPoints 1", "TryEnterRecord running=0 Normal points=1 lines=0 blocks=5",
+                   "PlayCue 5", "ShowNotice Игра окончена."}));
     EXPECT_EQ(std::memcmp(&next, &NextPiece, sizeof next), 0) << "no piece is grown after the end";
     EXPECT_EQ(CurrentPiece.x, 5) << "the piece that did not fit stays the current piece";
     EXPECT_EQ(CurrentPiece.y, 0);
@@ -147,7 +148,8 @@ TEST_F(Placing, ARecordEndsTheGameQuietly) {
     SetPiece(0, 19, {"#####"});
     host.recordAnswers = {true};
     HandleGameKey(KeyEnter);
-    EXPECT_EQ(host.Take(), (Log{"PaintBlocks 5", "PaintPoints 1", "TryEnterRecord running=0"}));
+    EXPECT_EQ(host.Take(),
+              (Log{"PaintBlocks 5", "PaintPoints 1", "TryEnterRecord running=0 Normal points=1 lines=0 blocks=5"}));
 }
 
 TEST_F(Placing, LastPieceClearsRowsAndStillLoses) {
@@ -157,7 +159,8 @@ TEST_F(Placing, LastPieceClearsRowsAndStillLoses) {
     SetPiece(0, 19, {"#####"});
     HandleGameKey(KeyEnter);
     EXPECT_EQ(host.Take(), (Log{"PlayCue 2", "PaintWell", "PaintLines 1", "PaintBlocks 5", "PaintPoints 14",
-                                "TryEnterRecord running=0", "PlayCue 5", "ShowNotice Игра окончена."}));
+                                "TryEnterRecord running=0 Normal points=14 lines=1 blocks=5", "PlayCue 5",
+                                "ShowNotice Игра окончена."}));
     EXPECT_EQ(Well[7][1], 4);
     EXPECT_EQ(GameState.Lines, 1);
 }

@@ -38,9 +38,8 @@ TEST_P(RandomPlay, InvariantsHoldAfterEveryKey) {
     for (std::uint32_t seed : {0u, 1u, 977u, 0xdeadbeefu}) {
         CountingHost host;
         InstallHost(host);
-        SeedRandom(seed);
         GameState = {};
-        GameState.PieceSize = size;
+        BeginSession(seed, DifficultyOfPieceSize(size));
         StartNewGame();
         long placed = 0, bonus = 0;
         std::uint32_t chooser = seed * 2654435761u + size;

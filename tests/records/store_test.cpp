@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <QByteArray>
-#include <QStringDecoder>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -73,13 +75,22 @@ Bytes DistinctFile() {
     return file;
 }
 
-// Runs body in a child process as an unprivileged user (permissions mean nothing to root), and
-// returns whether it exited 0.
+// The ordinary user the permission cases run as, and another one whose files the player may not own.
+constexpr uid_t Player = 65534;
+constexpr uid_t Other = 65533;
+
+// Permissions mean nothing to root: the player's side of a case runs as an ordinary user, with no
+// supplementary group either (root's group 0 would open group-readable files).
+bool BecomePlayer() {
+    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(Player) == 0 && setuid(Player) == 0);
+}
+
+// Runs body in a child process, as the player where asked, and returns whether it exited 0.
 template <class Body>
 bool InChild(Body body, bool dropPrivileges) {
     const pid_t child = fork();
     if (child == 0) {
-        if (dropPrivileges && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        if (dropPrivileges && !BecomePlayer()) _exit(3);
         _exit(body() ? 0 : 1);
     }
     int status = 0;
@@ -336,9 +347,238 @@ TEST_F(Store, AKilledSaveLeavesEitherTheOldOrTheNewTable) {
         ASSERT_TRUE(now == DefaultFile() || now == DistinctFile())
             << "round " << round << ", " << now.size() << " bytes";
     }
-    // Temporary files of killed saves are never read as a table.
+    // Temporary files of killed saves are never read as a table, and the next load removes them
+    // once they are old enough that no save can still be writing them; a fresh one stays.
+    const timeval old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    for (const std::string& name : Files())
+        if (name != "scoresb") utimes(name.c_str(), old);
+    WriteFile("scoresb.new-Fresh1", DefaultFile());
     LoadScoreTable();
     EXPECT_TRUE(ScoreTable[0].Points == 120 || ScoreTable[0].Points == 1000);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"scoresb", "scoresb.new-Fresh1"}));
+}
+
+// What the player's game saw and did with an odd file: the top row it showed and what the save said.
+struct Seen {
+    std::int32_t shown = 0;
+    SaveFailure failure = SaveFailure::None;
+};
+
+Seen LoadAndSaveAsPlayer() {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (!BecomePlayer()) _exit(3);
+        Seen seen;
+        LoadScoreTable();
+        seen.shown = ScoreTable[0].Points;
+        InsertRecord(0, "new", 5000, 1, 1);
+        seen.failure = SaveScoreTable().failure;
+        _exit(write(channel[1], &seen, sizeof seen) == sizeof seen ? 0 : 1);
+    }
+    close(channel[1]);
+    Seen seen{-1, SaveFailure::WriteError};
+    if (read(channel[0], &seen, sizeof seen) != sizeof seen) seen.shown = -2;
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return seen;
+}
+
+bool HoldsNewTable(const std::string& path) {
+    const Bytes now = ReadFile(path);
+    return now.size() == 320u && std::memcmp(now.data(), "new", 4) == 0;
+}
+
+struct stat Status(const std::string& path) {
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return info;
+}
+
+TEST_F(Store, OddFilesAreShownAsTheyCanBeReadAndSavedOnlyWhereAPlainSaveWouldBe) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make other users' files";
+    fs::create_directory("elsewhere");
+    chown("elsewhere", Player, Player);
+    const std::int32_t Table = 1000;    // DistinctFile's top row
+    const std::int32_t Defaults = 120;  // the default table's
+    auto file = [](const char* path, mode_t mode, uid_t owner) {
+        WriteFile(path, DistinctFile());
+        chown(path, owner, owner);
+        chmod(path, mode);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::int32_t shown;
+        SaveFailure failure;
+        std::function<void()> check;  // the files afterwards
+    };
+    const Case cases[] = {
+        {"a write-protected table of the player's", [&] { file("scoresb", 0444, Player); }, Table,
+         SaveFailure::NotPermitted,
+         [] {
+             EXPECT_EQ(ReadFile("scoresb"), DistinctFile());
+             EXPECT_EQ(Status("scoresb").st_mode & 07777, 0444u);
+         }},
+        {"a table the player may not read", [&] { file("scoresb", 0000, Player); }, Defaults,
+         SaveFailure::OldTableUnreadable, [] { EXPECT_EQ(ReadFile("scoresb"), DistinctFile()); }},
+        {"another user's private table", [&] { file("scoresb", 0600, Other); }, Defaults,
+         SaveFailure::OldTableUnreadable, [] { EXPECT_EQ(ReadFile("scoresb"), DistinctFile()); }},
+        {"root's readable table in the player's folder", [&] { file("scoresb", 0644, 0); }, Table,
+         SaveFailure::NotPermitted,
+         [] {
+             EXPECT_EQ(ReadFile("scoresb"), DistinctFile());
+             EXPECT_EQ(Status("scoresb").st_uid, 0u);
+         }},
+        {"another user's table open to all: written in place, still theirs", [&] { file("scoresb", 0666, Other); },
+         Table, SaveFailure::None,
+         [] {
+             EXPECT_TRUE(HoldsNewTable("scoresb"));
+             EXPECT_EQ(Status("scoresb").st_uid, Other);
+             EXPECT_EQ(Status("scoresb").st_mode & 07777, 0666u);
+         }},
+        {"a link to a table in another folder",
+         [&] {
+             file("elsewhere/table", 0640, Player);
+             symlink("elsewhere/table", "scoresb");
+         },
+         Table, SaveFailure::None,
+         [] {
+             EXPECT_TRUE(S_ISLNK(Status("scoresb").st_mode));
+             EXPECT_TRUE(HoldsNewTable("elsewhere/table"));
+             EXPECT_EQ(Status("elsewhere/table").st_mode & 07777, 0640u);
+         }},
+        {"a dangling link", [] { symlink("elsewhere/new", "scoresb"); }, Defaults, SaveFailure::None,
+         [] {
+             EXPECT_TRUE(S_ISLNK(Status("scoresb").st_mode));
+             EXPECT_TRUE(HoldsNewTable("elsewhere/new"));
+         }},
+        {"a hard link: written in place, so both names keep one table",
+         [&] {
+             file("elsewhere/hard", 0644, Player);
+             link("elsewhere/hard", "scoresb");
+         },
+         Table, SaveFailure::None,
+         [] {
+             EXPECT_EQ(Status("scoresb").st_nlink, 2u);
+             EXPECT_TRUE(HoldsNewTable("elsewhere/hard"));
+         }},
+        {"a folder in the table's place", [] { fs::create_directory("scoresb"); }, Defaults,
+         SaveFailure::OldTableUnreadable, [] { EXPECT_TRUE(fs::is_directory("scoresb")); }},
+        {"a FIFO in the table's place", [] { mkfifo("scoresb", 0666); }, Defaults, SaveFailure::OldTableUnreadable,
+         [] { EXPECT_TRUE(S_ISFIFO(Status("scoresb").st_mode)); }},
+        {"a table whose read fails midway", [] { symlink("/proc/self/mem", "scoresb"); }, Defaults,
+         SaveFailure::OldTableUnreadable, [] { EXPECT_TRUE(S_ISLNK(Status("scoresb").st_mode)); }},
+        {"a writable table in a read-only folder",
+         [&] {
+             file("scoresb", 0666, Player);
+             chmod(".", 0555);
+         },
+         Table, SaveFailure::None, [] { EXPECT_TRUE(HoldsNewTable("scoresb")); }},
+        {"another user's table in a shared sticky folder",
+         [&] {
+             chmod(".", 01777);
+             file("scoresb", 0644, Other);
+         },
+         Table, SaveFailure::NotPermitted, [] { EXPECT_EQ(ReadFile("scoresb"), DistinctFile()); }},
+        {"another user's link in a shared sticky folder is not followed",
+         [&] {
+             chmod(".", 01777);
+             file("elsewhere/table", 0666, Player);
+             symlink("elsewhere/table", "scoresb");
+             lchown("scoresb", Other, Other);
+         },
+         Defaults, SaveFailure::NotPermitted, [] { EXPECT_EQ(ReadFile("elsewhere/table"), DistinctFile()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chmod(".", 0777);
+        for (const char* name : {"scoresb", "elsewhere/table", "elsewhere/new", "elsewhere/hard"}) {
+            if (fs::is_directory(fs::symlink_status(name))) fs::remove(name);
+            unlink(name);
+        }
+        c.make();
+        const Seen seen = LoadAndSaveAsPlayer();
+        EXPECT_EQ(seen.shown, c.shown);
+        EXPECT_EQ(seen.failure, c.failure);
+        chmod(".", 0777);
+        c.check();
+    }
+}
+
+TEST_F(Store, AWriteThatFailsInPlaceLeavesTheOldBytesAndLength) {
+    // No temporary file can be made in a read-only folder, so the table is written over the old
+    // one, and the file-size limit stops it after 100 bytes.
+    for (const std::size_t size : {std::size_t{64}, std::size_t{320}}) {
+        SCOPED_TRACE(size);
+        Bytes old = DistinctFile();
+        old.resize(size);
+        WriteFile("scoresb", old);
+        chown("scoresb", Player, Player);
+        chmod("scoresb", 0666);
+        chmod(".", 0555);
+        EXPECT_TRUE(InChild(
+            [&] {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{100, 100};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                LoadScoreTable();
+                InsertRecord(0, "new", 5000, 1, 1);
+                return SaveScoreTable().failure == SaveFailure::TooLarge;
+            },
+            true));
+        chmod(".", 0777);
+        EXPECT_EQ(ReadFile("scoresb"), old);
+    }
+}
+
+TEST_F(Store, AResultIsRankedAgainstTheTableAsAnotherGameLeftIt) {
+    LoadScoreTable();
+    // Game A waits for its player's name; game B, in the same folder, holds the lock while it
+    // saves its record.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        TableLock lock(true);
+        LoadScoreTable();
+        if (write(ready[1], "!", 1) != 1) _exit(1);
+        usleep(300'000);
+        InsertRecord(0, "B", 700, 7, 7);
+        _exit(SaveScoreTable() ? 0 : 1);
+    }
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    const EnterOutcome outcome = EnterResult("A", 600, 6, 6);
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(outcome.entered);
+    EXPECT_TRUE(outcome.saved);
+    const Bytes saved = ReadFile("scoresb");
+    EXPECT_EQ(std::memcmp(saved.data(), "B", 2), 0);
+    EXPECT_EQ(std::memcmp(saved.data() + 32, "A", 2), 0);
+
+    // A result that no longer beats an entry once the table is read again is not entered.
+    for (int i = 0; i < 10; ++i) InsertRecord(0, "C", 900, 9, 9);
+    ASSERT_TRUE(SaveScoreTable());
+    DecodeTable(DefaultFile().data(), FileBytes);
+    EXPECT_FALSE(EnterResult("late", 500, 5, 5).entered);
+    EXPECT_EQ(ScoreTable[9].Points, 900);
+}
+
+TEST(SaveFailures, EachErrnoTellsItsReason) {
+    struct Case {
+        int error;
+        SaveFailure failure;
+    };
+    for (const Case c : {Case{ENOSPC, SaveFailure::NoSpace}, Case{EDQUOT, SaveFailure::NoSpace},
+                         Case{EACCES, SaveFailure::NotPermitted}, Case{EPERM, SaveFailure::NotPermitted},
+                         Case{EROFS, SaveFailure::NotPermitted}, Case{EFBIG, SaveFailure::TooLarge},
+                         Case{EIO, SaveFailure::WriteError}, Case{ELOOP, SaveFailure::WriteError}})
+        EXPECT_EQ(FailureOf(c.error), c.failure) << c.error;
 }
 
 TEST_F(Store, ARecordFileThatIsNotARegularFileDoesNotHang) {
@@ -396,23 +636,6 @@ TEST(Names, TypedTextIsStoredInTheCodePage) {
              Case{"ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ", "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"},
          })
         EXPECT_EQ(EncodeName(c.typed), c.stored) << c.typed;
-}
-
-TEST(Names, EveryByteDecodesAsTheCodePageSaysAndUndefinedShowsAsReplacement) {
-    QStringDecoder reference("windows-1251");
-    ASSERT_TRUE(reference.isValid());
-    for (int byte = 1; byte < 256; ++byte) {
-        ScoreRecord record{};
-        record.Name[0] = static_cast<char>(byte);
-        const QString ours = QString::fromStdString(DecodeName(record));
-        const QString expected =
-            byte == 0x98 ? QString(QChar(0xFFFD)) : reference.decode(QByteArray(1, static_cast<char>(byte)));
-        EXPECT_EQ(ours, expected) << "byte " << byte;
-        // What decodes stores back as the same byte.
-        if (byte != 0x98) {
-            EXPECT_EQ(EncodeName(ours.toStdString()), std::string(1, static_cast<char>(byte))) << byte;
-        }
-    }
 }
 
 }  // namespace

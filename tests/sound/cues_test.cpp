@@ -1,7 +1,7 @@
 // cues_test.cpp: accepting, dropping and playing cues through the disk audio driver.
 #include "ui/sound/cues.h"
 
-#include "platform/sound/thread_start.h"
+#include "platform/thread_start.h"
 #include "tests/sound/sound_fixture.h"
 
 #include <fcntl.h>
@@ -21,6 +21,23 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 bool FailToStart(void (*)(void*), void*, std::size_t) { return false; }
+
+std::atomic<int> workersStarted{0};
+bool CountingStart(void (*body)(void*), void* arg, std::size_t stackBytes) {
+    ++workersStarted;
+    return platform::StartDetachedThread(body, arg, stackBytes);
+}
+
+// Counts the workers started while it lives: a cue that gets none can never play, however long
+// a test would wait for it.
+class CountedStarts {
+public:
+    CountedStarts() : previous_(sound::ReplaceThreadStart(CountingStart)) { workersStarted = 0; }
+    ~CountedStarts() { sound::ReplaceThreadStart(previous_); }
+
+private:
+    sound::ThreadStart previous_;
+};
 
 class CuePlayback : public SoundTest, public testing::WithParamInterface<WaveFormat> {};
 
@@ -60,24 +77,24 @@ TEST_F(Cues, ReadsTheFileAfreshAtEveryPlay) {
 
 TEST_F(Cues, SwitchedOffPlaysNothing) {
     WriteWaveOfSeconds("5.wav", 1, 0.1);
+    const CountedStarts counted;
     sound::RequestCue(false, 5);
     EXPECT_FALSE(sound::SoundBusy.load());
-    std::this_thread::sleep_for(200ms);
-    EXPECT_FALSE(sound::SoundBusy.load());
-    EXPECT_FALSE(fs::exists(PlayedFile)) << "a device was opened with the sound switched off";
+    EXPECT_EQ(workersStarted.load(), 0) << "a worker was started with the sound switched off";
+    EXPECT_FALSE(fs::exists(PlayedFile));
 }
 
 // Guards: a second request while one plays is dropped, not queued behind it.
 TEST_F(Cues, RequestWhilePlayingIsDropped) {
     const auto first = WriteWaveOfSeconds("2.wav", 1, 0.4);
     WriteWaveOfSeconds("3.wav", 2, 0.1);
+    const CountedStarts counted;
     sound::RequestCue(true, 2);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WaitUntilPlaying());
     ASSERT_TRUE(sound::SoundBusy.load());
     sound::RequestCue(true, 3);
     ASSERT_TRUE(WaitUntilIdle());
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(sound::SoundBusy.load());
+    EXPECT_EQ(workersStarted.load(), 1) << "cue 3 got a worker of its own";
     EXPECT_TRUE(PlayedExactly(first)) << "cue 3 played after cue 2";
 
     // The slot is free again: the next request plays.
@@ -90,8 +107,9 @@ TEST_F(Cues, RequestWhilePlayingIsDropped) {
 TEST_F(Cues, SwitchingOffDuringPlaybackLetsItFinishAndDropsTheNext) {
     const auto playing = WriteWaveOfSeconds("2.wav", 1, 0.4);
     WriteWaveOfSeconds("5.wav", 2, 0.1);
+    const CountedStarts counted;
     sound::RequestCue(true, 2);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WaitUntilPlaying());
     sound::RequestCue(false, 5);
     EXPECT_TRUE(sound::SoundBusy.load()) << "switching off stopped the cue that was playing";
     ASSERT_TRUE(WaitUntilIdle());
@@ -99,8 +117,8 @@ TEST_F(Cues, SwitchingOffDuringPlaybackLetsItFinishAndDropsTheNext) {
 
     fs::remove(PlayedFile);
     sound::RequestCue(false, 5);
-    std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(sound::SoundBusy.load());
+    EXPECT_EQ(workersStarted.load(), 1) << "a cue asked with the sound off got a worker";
     EXPECT_FALSE(fs::exists(PlayedFile));
 }
 
@@ -136,12 +154,6 @@ std::atomic<Clock::rep> fakeTicks{Clock::now().time_since_epoch().count()};
 Clock::time_point FakeNow() { return Clock::time_point(Clock::duration(fakeTicks.load())); }
 void Advance(Clock::duration by) { fakeTicks.fetch_add(by.count()); }
 
-std::atomic<int> workersStarted{0};
-bool CountingStart(void (*body)(void*), void* arg, std::size_t stackBytes) {
-    ++workersStarted;
-    return platform::StartDetachedThread(body, arg, stackBytes);
-}
-
 // Guards the terminal of a player without a sound server: after a failed open the cues rest for a
 // minute, without a worker and so without the driver's complaints, and then try once more.
 TEST_F(Cues, AfterAFailedOpenCuesRestForAMinute) {
@@ -154,7 +166,7 @@ TEST_F(Cues, AfterAFailedOpenCuesRestForAMinute) {
         {"the device does not open", "disk", "no-such-folder/played.raw"},
     };
     const auto realClock = sound::ReplaceClock(FakeNow);
-    const auto realStart = sound::ReplaceThreadStart(CountingStart);
+    const CountedStarts counted;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteWaveOfSeconds("2.wav", 1, 0.1);
@@ -181,7 +193,6 @@ TEST_F(Cues, AfterAFailedOpenCuesRestForAMinute) {
         EXPECT_TRUE(PlayedExactly(samples));
         fs::remove(PlayedFile);
     }
-    sound::ReplaceThreadStart(realStart);
     sound::ReplaceClock(realClock);
 }
 
@@ -272,7 +283,7 @@ TEST_F(Cues, PlayingLeavesTheSignalHandlersAlone) {
 TEST_F(Cues, ShutdownCutsOffAPlayingCueAndSoundWorksAfterwards) {
     const auto longCue = WriteWaveOfSeconds("5.wav", 1, 3.0);
     sound::RequestCue(true, 5);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WaitUntilPlaying());
     const auto start = Clock::now();
     sound::ShutdownSound();
     EXPECT_LT(Clock::now() - start, 1s) << "shutdown waited for the cue to end";
@@ -292,8 +303,9 @@ TEST_F(Cues, ShutdownLeavesAStuckWorkerItsAudioLibrary) {
     ASSERT_EQ(mkfifo("device.fifo", 0600), 0);
     WriteWaveOfSeconds("3.wav", 1, 0.2);
     setenv("SDL_DISKAUDIOFILE", "device.fifo", 1);
+    // No wait for the worker: it goes on to open the device whatever the cut-off says, and that
+    // open waits for a reader of the FIFO, so the shutdown always finds it stuck.
     sound::RequestCue(true, 3);
-    std::this_thread::sleep_for(200ms);
     const auto start = Clock::now();
     EXPECT_FALSE(sound::ShutdownSound());
     EXPECT_LT(Clock::now() - start, 2s);

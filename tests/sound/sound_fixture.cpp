@@ -128,6 +128,15 @@ bool WaitUntilIdle(std::chrono::milliseconds limit) {
     return true;
 }
 
+bool WaitUntilPlaying(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!fs::exists(PlayedFile)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 void SoundTest::SetUp() {
     ASSERT_TRUE(WaitUntilIdle());
     previous_ = fs::current_path();

@@ -42,6 +42,8 @@ testing::AssertionResult PlayedExactly(const std::vector<std::int16_t>& wave);
 
 // Polls SoundBusy until it is false; false on timeout.
 bool WaitUntilIdle(std::chrono::milliseconds limit = std::chrono::seconds(10));
+// Polls until a worker has opened its device (the disk driver's file is there); false on timeout.
+bool WaitUntilPlaying(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // Each test runs in a fresh working folder of its own and leaves no worker behind.
 class SoundTest : public testing::Test {

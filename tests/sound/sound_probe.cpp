@@ -1,8 +1,8 @@
 // sound_probe.cpp: measures the cue path with whatever SDL_AUDIODRIVER is set; not a test.
 //   sound_probe stack     deepest stack use of a first and a second play, and the smallest stack that survives
 //   sound_probe latency   time from a request to the first samples handed to the device
-#include "platform/sound/thread_start.h"
 #include "platform/sound/wave_player.h"
+#include "platform/thread_start.h"
 #include "tests/sound/sound_fixture.h"
 #include "ui/sound/cues.h"
 

@@ -1,5 +1,5 @@
 // thread_start_test.cpp: detached threads get the stack they ask for, or report that none started.
-#include "platform/sound/thread_start.h"
+#include "platform/thread_start.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@ public:
     void ShowNotice(const char*) override {}
     void TickDifficulty(game::Difficulty) override {}
     void PlayCue(game::SoundCue) override {}
-    bool TryEnterRecord() override { return false; }
+    bool TryEnterRecord(const game::GameResult&) override { return false; }
 
 protected:
     ~NullHost() = default;

@@ -53,8 +53,10 @@ void RecordingHost::TickDifficulty(game::Difficulty d) {
 }
 void RecordingHost::PlayCue(game::SoundCue cue) { log.push_back("PlayCue " + std::to_string(static_cast<int>(cue))); }
 
-bool RecordingHost::TryEnterRecord() {
-    log.push_back(std::string("TryEnterRecord running=") + (game::GameState.Running ? "1" : "0"));
+bool RecordingHost::TryEnterRecord(const game::GameResult& result) {
+    log.push_back(std::string("TryEnterRecord running=") + (game::GameState.Running ? "1" : "0") + " " +
+                  DifficultyName(result.difficulty) + " points=" + std::to_string(result.points) +
+                  " lines=" + std::to_string(result.lines) + " blocks=" + std::to_string(result.blocks));
     if (recordAnswers.empty()) return false;
     const bool answer = recordAnswers.front();
     recordAnswers.pop_front();
@@ -77,14 +79,13 @@ std::vector<std::string> RecordingHost::Take() {
     return taken;
 }
 
-void ResetRules(RecordingHost& host, unsigned seed, int pieceSize) {
+void ResetRules(RecordingHost& host, unsigned seed, game::Difficulty difficulty) {
     std::memset(game::Well, 0, sizeof game::Well);
     std::memset(&game::CurrentPiece, 0, sizeof game::CurrentPiece);
     std::memset(&game::NextPiece, 0, sizeof game::NextPiece);
     game::GameState = {};
-    game::GameState.PieceSize = pieceSize;
     game::InstallHost(host);
-    game::SeedRandom(seed);
+    game::BeginSession(seed, difficulty);
 }
 
 void SetWell(std::initializer_list<const char*> bottomRows) {

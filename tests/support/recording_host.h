@@ -29,15 +29,15 @@ public:
     void ShowNotice(const char* text) override;
     void TickDifficulty(game::Difficulty d) override;
     void PlayCue(game::SoundCue cue) override;
-    bool TryEnterRecord() override;
+    bool TryEnterRecord(const game::GameResult& result) override;
 
     // Only the entries whose name (first word) is one of these.
     std::vector<std::string> Only(std::initializer_list<const char*> names) const;
     std::vector<std::string> Take();  // the log so far, which is then cleared
 };
 
-// Zeroes the whole game state, installs host, seeds the generator and sets the piece size.
-void ResetRules(RecordingHost& host, unsigned seed = 0, int pieceSize = 5);
+// Zeroes the whole game state, installs host and begins a session with this seed and difficulty.
+void ResetRules(RecordingHost& host, unsigned seed = 0, game::Difficulty difficulty = game::Difficulty::Normal);
 
 // Fills the well from text: the rows given are its bottom rows, '.' empty, '#' colour 1, '1'..'9' that colour.
 void SetWell(std::initializer_list<const char*> bottomRows);

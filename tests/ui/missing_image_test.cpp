@@ -13,10 +13,10 @@ class MissingImageTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void oneErrorBoxThenTheProgramEndsWithZero() {
+    void oneErrorBoxThenTheProgramEndsWithOne() {
         BoxAnswerer answerer;
         const int code = app::RunMorvanta(*platform::App());
-        QCOMPARE(code, 0);
+        QCOMPARE(code, 1);
         QCOMPARE(answerer.seen.size(), size_t(1));
         const SeenBox& box = answerer.seen[0];
         QCOMPARE(box.title, QString("Morvanta"));

@@ -1,12 +1,15 @@
 // records_test.cpp: the records window and the name dialog as the player meets them: the rows of a
 // table, level switches, clearing, the cues of each showing, and whole games that end with and
 // without a new record. Every test works in a fresh folder of its own.
+#include <sys/resource.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <csignal>
 #include <memory>
 
 #include "app/startup.h"
@@ -124,6 +127,21 @@ void EndGameWith(int points, int pieceSize = 5) {
     game::GameState.Blocks = 77 - pieceSize;
     QTest::keyClick(MainForm, Qt::Key_Return);
 }
+
+// A file-size limit for as long as it lives, which makes every save fail with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        const rlimit limit{bytes, previous_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
+
+private:
+    rlimit previous_{};
+};
 
 // Types text into the focused edit box as key presses carrying the characters.
 void Type(QWidget* widget, const QString& text) {
@@ -385,6 +403,100 @@ private slots:
             ScoresForm->close();
             QFile::remove("scoresb");
         }
+    }
+
+    void aSaveThatFailsIsToldAndTheRowsShowTheFile() {
+        // A directory where the Normal table should be: the table cannot be read, so it may not
+        // be saved over. The records window is closed when the game ends.
+        QVERIFY(QDir().mkdir("scoresb"));
+        std::vector<SeenBox> seen;
+        {
+            BoxAnswerer answerer({"OK"});
+            WhenModal([&](QWidget*) { QTest::mouseClick(DialogForm->OkLabel, Qt::LeftButton); });
+            EndGameWith(115);
+            seen = answerer.seen;
+        }
+        QCOMPARE(seen.size(), size_t(1));
+        QCOMPARE(seen[0].text,
+                 QString("Таблица рекордов «Средне» не сохранена: прежнюю таблицу не удалось прочитать."));
+        QCOMPARE(seen[0].title, QString("Morvanta"));
+        QCOMPARE(seen[0].icon, QMessageBox::Warning);
+        QCOMPARE(seen[0].buttons, QStringList({"OK"}));
+        // Told before the records window shows, which then shows what the file holds.
+        QCOMPARE(seen[0].owner, MainForm);
+        QVERIFY(ScoresForm->isVisible());
+        QVERIFY(QFileInfo("scoresb").isDir());
+        QCOMPARE(Row(1).name->text(), QString("Пусто"));
+        QCOMPARE(Row(1).points->text(), QString("110"));
+        // No game-over notice on top: the result was entered, only not kept.
+        QVERIFY(!QApplication::activeModalWidget());
+
+        // The window stands open on that table while an Easy game ends under a file-size limit:
+        // no row that is not on disk.
+        WriteBytes("scoresa", DistinctTable("easy"));
+        {
+            FileSizeLimit limit(100);
+            BoxAnswerer answerer({"OK"});
+            WhenModal([&](QWidget*) { QTest::mouseClick(DialogForm->OkLabel, Qt::LeftButton); });
+            EndGameWith(99999, 4);
+            seen = answerer.seen;
+        }
+        QCOMPARE(seen.size(), size_t(1));
+        QCOMPARE(seen[0].text, QString("Таблица рекордов «Легко» не сохранена: файл превысил допустимый размер."));
+        QCOMPARE(seen[0].owner, static_cast<QWidget*>(ScoresForm));
+        QCOMPARE(FileBytes("scoresa"), DistinctTable("easy"));
+        QCOMPARE(ScoresForm->Level->text(), QString("Легко"));
+        QCOMPARE(Row(0).name->text(), QString("easy0"));
+        QCOMPARE(Row(0).points->text(), QString("9000"));
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList({"scoresa", "scoresb"}));
+
+        // Clearing it fails the same way: told, and the rows stay as the file is.
+        {
+            FileSizeLimit limit(100);
+            BoxAnswerer answerer({"Да", "OK"});
+            QTest::mouseClick(ScoresForm->Clear, Qt::LeftButton);
+            seen = answerer.seen;
+        }
+        QCOMPARE(seen.size(), size_t(2));
+        QCOMPARE(seen[1].text, QString("Таблица рекордов «Легко» не сохранена: файл превысил допустимый размер."));
+        QCOMPARE(FileBytes("scoresa"), DistinctTable("easy"));
+        QCOMPARE(Row(0).name->text(), QString("easy0"));
+        ScoresForm->close();
+        game::GameState.PieceSize = 5;
+    }
+
+    void rowsKeepToTheirColumns() {
+        QByteArray table = DefaultTable();
+        // Eighteen wide letters, and the widest numbers.
+        table.replace(0, 32, RecordBytes(QByteArray(18, '\xC6'), INT32_MIN, INT32_MIN, INT32_MIN));
+        // A hand-made line break, and a hand-made name of twenty letters with no zero byte.
+        table.replace(32, 32, RecordBytes("two\nlines", 1, 2, 3));
+        QByteArray twenty = RecordBytes("", 4, 5, 6);
+        twenty.replace(0, 20, QByteArray(20, '\xC6'));
+        table.replace(64, 32, twenty);
+        WriteBytes("scoresb", table);
+        ScoresForm->show();
+        // Each column ends short of the next, so neighbours never touch.
+        const int rights[4] = {200 - 4, 264 - 4, 328 - 4, 387 - 3};
+        const int height = Row(5).name->height();
+        for (int r = 0; r < 3; ++r) {
+            const RowView row = Row(r);
+            int k = 0;
+            for (platform::Label* label : {row.name, row.points, row.lines, row.blocks}) {
+                const QString where = QString("row %1, %2").arg(r).arg(label->objectName());
+                QVERIFY2(label->x() + label->width() <= rights[k++], qPrintable(where));
+                QVERIFY2(label->height() == height, qPrintable(where));
+            }
+        }
+        QCOMPARE(Row(0).name->text(), QString(18, QChar(0x0416)));
+        QCOMPARE(Row(0).points->text(), QString("-2147483648"));
+        QCOMPARE(Row(1).name->text(), QString("two") + QChar(0xFFFD) + QString("lines"));
+        // Eighteen letters and every number show whole, only narrower.
+        for (platform::Label* label : {Row(0).name, Row(0).points, Row(0).lines, Row(0).blocks})
+            QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->objectName()));
+        ScoresForm->close();
     }
 
     void aGameWithoutARecordEndsWithTheNoticeAndSetsTheLevel() {

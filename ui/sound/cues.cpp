@@ -1,8 +1,8 @@
 // cues.cpp: accepting or dropping a cue, and the worker that plays it.
 #include "ui/sound/cues.h"
 
-#include "platform/sound/thread_start.h"
 #include "platform/sound/wave_player.h"
+#include "platform/thread_start.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,25 +32,12 @@ std::atomic<bool> leftRunning{false};
 std::atomic<Clock::rep> audioFailedAt{0};
 constexpr auto RetryAfter = std::chrono::minutes(1);
 
-void RunWorker(void* cue) { CueWorker(static_cast<int>(reinterpret_cast<std::intptr_t>(cue))); }
-
 bool AudioResting() {
     const Clock::rep failed = audioFailedAt.load();
     return failed != 0 && now() - Clock::time_point(Clock::duration(failed)) < RetryAfter;
 }
 
-}  // namespace
-
-void RequestCue(bool soundOn, int cue) {
-    if (!soundOn || AudioResting()) return;
-    if (SoundBusy.exchange(true)) return;
-    // Holding the slot, no worker plays: undo what a shutdown that gave up on one left behind.
-    cutOff.store(false);
-    leftRunning.store(false);
-    if (!startWorker(RunWorker, reinterpret_cast<void*>(static_cast<std::intptr_t>(cue)), platform::AudioStackBytes))
-        SoundBusy.store(false);
-}
-
+// Body of a worker: plays the cue's wave file to its end, then releases SoundBusy.
 void CueWorker(int cue) {
     char file[16];
     std::snprintf(file, sizeof file, "%d.wav", cue);
@@ -62,6 +49,20 @@ void CueWorker(int cue) {
         audioFailedAt.store(0);
     }
     SoundBusy.store(false);
+}
+
+void RunWorker(void* cue) { CueWorker(static_cast<int>(reinterpret_cast<std::intptr_t>(cue))); }
+
+}  // namespace
+
+void RequestCue(bool soundOn, int cue) {
+    if (!soundOn || AudioResting()) return;
+    if (SoundBusy.exchange(true)) return;
+    // Holding the slot, no worker plays: undo what a shutdown that gave up on one left behind.
+    cutOff.store(false);
+    leftRunning.store(false);
+    if (!startWorker(RunWorker, reinterpret_cast<void*>(static_cast<std::intptr_t>(cue)), platform::AudioStackBytes))
+        SoundBusy.store(false);
 }
 
 bool ShutdownSound() {

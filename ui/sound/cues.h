@@ -16,9 +16,6 @@ extern std::atomic<bool> SoundBusy;
 // cue after that tries again.
 void RequestCue(bool soundOn, int cue);
 
-// Body of a worker: plays the cue's wave file to its end, then releases SoundBusy.
-void CueWorker(int cue);
-
 // At program end: cuts off a cue still playing and closes the audio library. False when a worker
 // was still inside the library after a second: the library is then left as it is under it.
 bool ShutdownSound();

@@ -1,5 +1,5 @@
 // thread_start.cpp: pthread start with an explicit stack size.
-#include "platform/sound/thread_start.h"
+#include "platform/thread_start.h"
 
 #include <limits.h>
 #include <pthread.h>

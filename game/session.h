@@ -1,0 +1,25 @@
+// session.h: how a session of play begins, and what a game that ended hands to the records.
+#pragma once
+
+#include <cstdint>
+
+#include "game/difficulty.h"
+
+namespace game {
+
+// A finished game as the records keep it.
+struct GameResult {
+    Difficulty difficulty;
+    int points;
+    int lines;   // rows removed
+    int blocks;  // cells settled
+};
+
+// Once, before the first game: seeds the generator and makes every piece from now on of d's size,
+// as the program does when its main window is built. StartNewGame then deals the first game.
+void BeginSession(std::uint32_t seed, Difficulty d);
+
+// The game in GameState, as it stands.
+GameResult CurrentResult();
+
+}  // namespace game
