@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QResource>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -55,7 +56,17 @@ QImage DecodeDib(const uchar* dib, qsizetype size, bool iconMask, BitmapDecoding
         for (qint32 y = 0; y < height; ++y) {
             const uchar* from = pixels + stride * (topDown ? y : height - 1 - y);
             auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (qint32 x = 0; x < width; ++x, from += 3)
+            // Blue, green, red in a row are the low three bytes of a little-endian word: one load
+            // per pixel, where the fourth byte read still lies in the row. The last one is built.
+            qint32 x = 0;
+            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+                for (; x + 1 < width; ++x, from += 3) {
+                    quint32 word;
+                    std::memcpy(&word, from, sizeof word);
+                    to[x] = 0xff000000u | word;
+                }
+            }
+            for (; x < width; ++x, from += 3)
                 to[x] = 0xff000000u | quint32(from[2]) << 16 | quint32(from[1]) << 8 | from[0];
         }
         return image;
