@@ -27,7 +27,8 @@ void PrepareHighDpi() {
 }
 
 // While the window platform starts, Qt's messages are held back: when it cannot start, the player
-// reads one plain sentence instead of Qt's advice to reinstall, and the program ends with 1.
+// reads which platform failed and Qt's own reason, without its advice to reinstall, and the program
+// ends with 1.
 struct HeldMessage {
     QtMsgType type;
     std::string category;
@@ -37,26 +38,60 @@ std::vector<HeldMessage>* heldMessages = nullptr;
 QtMessageHandler previousHandler = nullptr;
 QString platformAsked;  // the -platform argument, if any
 
-QString DisplayTried() {
-    const QString platform = platformAsked.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformAsked;
+// Qt's lines that a platform's plugin could not be found or loaded, and the platforms they name.
+void PluginFailures(QStringList& lines, QStringList& platforms) {
+    for (const HeldMessage& message : *heldMessages) {
+        QString line = message.text.trimmed();
+        if (!line.startsWith(QLatin1String("Could not find the Qt platform plugin")) &&
+            !line.startsWith(QLatin1String("Could not load the Qt platform plugin")))
+            continue;
+        if (line.endsWith(QLatin1Char('.'))) line.chop(1);
+        lines << line;
+        const QString name = line.section(QLatin1Char('"'), 1, 1);
+        if (!name.isEmpty() && !platforms.contains(name)) platforms << name;
+    }
+}
+
+QString Quoted(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names) quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    return quoted.join(QLatin1String(" and "));
+}
+
+// Why the X display could not serve: the sentence for a failed X11 platform.
+QString XDisplaySentence() {
     const QString x = qEnvironmentVariable("DISPLAY");
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) &&
-        !platform.startsWith(QLatin1String("wayland")))
-        return QStringLiteral("the window platform \"%1\" could not start").arg(platform);
-    QStringList tried;
-    if (!x.isEmpty()) tried << QStringLiteral("the X display \"%1\"").arg(x);
-    if (!wayland.isEmpty()) tried << QStringLiteral("the Wayland display \"%1\"").arg(wayland);
-    if (tried.isEmpty()) return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    return tried.join(QLatin1String(" and ")) + QLatin1String(" could not be reached");
+    QString why;
+    if (!x.isEmpty())
+        why = QStringLiteral("the X display \"%1\" could not be reached").arg(x);
+    else if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        why = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    else
+        why = QStringLiteral("DISPLAY is not set");
+    return QStringLiteral(
+               "Morvanta needs a graphical desktop session to open its window: %1.\n"
+               "Start it from the desktop, or set DISPLAY to a running X server.\n")
+        .arg(why);
+}
+
+QString StartFailure() {
+    QStringList lines, platforms;
+    PluginFailures(lines, platforms);
+    if (platforms.isEmpty()) {
+        const QString asked = platformAsked.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformAsked;
+        platforms << (asked.isEmpty() ? QStringLiteral("xcb") : asked);
+    }
+    QString text = QStringLiteral("Morvanta could not open its window: the window platform%1 %2 did not start")
+                       .arg(platforms.size() > 1 ? QStringLiteral("s") : QString(), Quoted(platforms));
+    if (!lines.isEmpty()) text += QStringLiteral(" (Qt: %1)").arg(lines.join(QLatin1String("; ")));
+    text += QLatin1String(".\n");
+    if (platforms.contains(QLatin1String("xcb"))) text += XDisplaySentence();
+    return text;
 }
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr,
-                     "Morvanta needs a graphical desktop session to open its window: %s.\n"
-                     "Start it from the desktop, or set DISPLAY to a running X server.\n",
-                     qPrintable(DisplayTried()));
+        std::fputs(qPrintable(StartFailure()), stderr);
         std::_Exit(1);
     }
     heldMessages->push_back({type, context.category ? context.category : "", text});
@@ -81,6 +116,47 @@ void ReleaseMessages() {
     delete heldMessages;
     heldMessages = nullptr;
 }
+
+// Where the window's frame (of these margins around its client area) stands centred on its screen.
+QPoint CentredFrame(const QWidget* window, const QMargins& margins) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return window->pos();
+    const QRect available = screen->availableGeometry();
+    QRect frame(QPoint(), window->size().grownBy(margins));
+    frame.moveCenter(available.center());
+    // On a screen smaller than the window, keep the title bar and the menu reachable.
+    return {std::max(frame.left(), available.left()), std::max(frame.top(), available.top())};
+}
+
+const char* const FrameCentringName = "FrameCentring";
+
+// The frame's size is known only once the window manager has framed the mapped window, which it has
+// done by the first expose; the first paint follows that expose. Without a window manager there is
+// no frame and the client stays where it was centred.
+class CentreFrameWhenKnown : public QObject {
+public:
+    explicit CentreFrameWhenKnown(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QLatin1String(FrameCentringName));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show && window_->windowHandle()) {
+            window_->removeEventFilter(this);
+            window_->windowHandle()->installEventFilter(this);
+        } else if (watched == window_->windowHandle() && event->type() == QEvent::Expose) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            const QMargins margins = window_->windowHandle()->frameMargins();
+            if (!margins.isNull()) window_->move(CentredFrame(window_, margins));
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
 
 }  // namespace
 
@@ -107,20 +183,20 @@ void Application::Adopt(QWidget* window, FormEvents* events) {
 }
 
 void Application::CentreOnScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
+    // A Wayland compositor places windows itself.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     // A window's layout fixes its size only at the first show; ask for that size now. A window of
     // fixed size knows it already, and polishing all its controls here would only delay start-up.
     if (window->minimumSize() != window->maximumSize()) {
         window->ensurePolished();
         window->adjustSize();
     }
-    const QRect available = screen->availableGeometry();
-    QRect frame(QPoint(), window->size());
-    frame.moveCenter(available.center());
-    // On a screen smaller than the window, keep the title bar and the menu reachable.
-    frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
-    window->move(frame.topLeft());
+    // A window shown before knows its frame. Otherwise the client is centred now and the frame once
+    // the window manager has made it.
+    const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    window->move(CentredFrame(window, margins));
+    if (margins.isNull() && !window->findChild<QObject*>(QLatin1String(FrameCentringName), Qt::FindDirectChildrenOnly))
+        new CentreFrameWhenKnown(window);
 }
 
 void Application::Run() {
@@ -184,12 +260,13 @@ MessageAnswer Application::MessageBox(const QString& text, MessageButtons button
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     // Fixed captions: the player sees Russian buttons whatever the system language.
-    QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
     if (buttons == MessageButtons::YesNo) {
-        yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        // Every question of the game asks before something is thrown away: Return or Space on a
+        // freshly opened box keeps it.
+        box.setDefaultButton(no);
         box.setEscapeButton(no);
     } else {
         QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -198,6 +275,7 @@ MessageAnswer Application::MessageBox(const QString& text, MessageButtons button
     }
     PrepareModalWindow(&box);
     FitMessageBoxWidth(box);
+    AlignTextWithoutIcon(box);
     box.exec();
     if (active) active->activateWindow();
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;

@@ -61,7 +61,8 @@ public:
     int ExecModal(QDialog& dialog);
 
     // Modal box with the title as caption, owned by ModalOwner(); the other windows take no input
-    // meanwhile, and the window that was active before is active again afterwards.
+    // meanwhile, and the window that was active before is active again afterwards. A question
+    // (Да, Нет) has Нет as its default and escape button.
     MessageAnswer MessageBox(const QString& text, MessageButtons buttons, QMessageBox::Icon icon = QMessageBox::NoIcon);
     // The error box: the message with a full stop, an error icon and OK.
     void ShowException(const std::exception& error);
@@ -75,6 +76,9 @@ public:
     // and the loop goes on.
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Centres the window's frame on its screen: at once by the client area when the frame is not
+    // yet known, and once more before the first paint when a window manager has framed it. Nothing
+    // on Wayland, where the compositor places windows.
     static void CentreOnScreen(QWidget* window);
 
 protected:

@@ -1,8 +1,10 @@
-// menubar.cpp: a style that highlights the current title in keyboard mode, and F10 as a second Alt.
+// menubar.cpp: a style that highlights the current title in keyboard mode, F10 as a second Alt, and
+// a style for the menus that draws no empty check boxes.
 #include "platform/menubar.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProxyStyle>
@@ -49,7 +51,43 @@ private:
     QMenuBar* bar_;
 };
 
+// An unchecked item is drawn as an item that cannot be checked: the style keeps the same column
+// for the tick (its size comes from the unchanged option), so the texts stay where they are.
+class CheckedTickStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuItem) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+                item && item->checkType != QStyleOptionMenuItem::NotCheckable && !item->checked) {
+                QStyleOptionMenuItem unticked = *item;
+                unticked.checkType = QStyleOptionMenuItem::NotCheckable;
+                QProxyStyle::drawControl(element, &unticked, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+void SetStyleOnMenus(QMenu* menu, QStyle* style) {
+    menu->setStyle(style);
+    for (QAction* action : menu->actions())
+        if (action->menu()) SetStyleOnMenus(action->menu(), style);
+}
+
 }  // namespace
+
+void TickCheckedItemsOnly(QMenuBar* bar) {
+    // Shared by every menu and kept by the application, as a widget does not own its style.
+    static QPointer<CheckedTickStyle> style;
+    if (!style) {
+        style = new CheckedTickStyle;
+        style->setParent(qApp);
+    }
+    for (QAction* action : bar->actions())
+        if (action->menu()) SetStyleOnMenus(action->menu(), style);
+}
 
 void ShowMenuBarKeyboardMode(QMenuBar* bar) {
     // One style for every bar, living as long as the application: the bar does not own its style.

@@ -1,4 +1,4 @@
-// menubar.h: the menu bar's keyboard mode, made visible.
+// menubar.h: the menu bar's keyboard mode, made visible, and menus that tick only checked items.
 #pragma once
 
 class QMenuBar;
@@ -9,5 +9,10 @@ namespace platform {
 // the current title is drawn highlighted, so the player sees where the arrows go. F10 opens the
 // first menu; the window's own key handler still receives it.
 void ShowMenuBarKeyboardMode(QMenuBar* bar);
+
+// The menus of bar draw a tick beside a checked item and nothing beside an unchecked one, where
+// the style would draw an empty check box. Sizes and text positions stay the style's own. Call
+// once the bar holds its menus.
+void TickCheckedItemsOnly(QMenuBar* bar);
 
 }  // namespace platform

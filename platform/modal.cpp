@@ -12,6 +12,7 @@
 #include <QSpacerItem>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -138,6 +139,30 @@ void FitMessageBoxWidth(QMessageBox& box) {
     // A message box sizes itself to its text; a spacer across the whole grid sets the least width.
     grid->addItem(new QSpacerItem(inner, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
+}
+
+void AlignTextWithoutIcon(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || box.icon() != QMessageBox::NoIcon) return;
+    // Qt keeps the first column for the icon and, without one, puts a fixed spacer there, across
+    // the text's rows. The spacer keeps its rows but loses its width, and the text (with whatever
+    // stands under it) begins in that first column, at the margin.
+    struct Moved {
+        QLayoutItem* item;
+        int row, rows;
+    };
+    std::vector<Moved> moved;
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        QSpacerItem* spacer = grid->itemAt(i)->spacerItem();
+        if (spacer && row == 0 && column == 0 && columns == 1)
+            spacer->changeSize(0, spacer->sizeHint().height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
+        else if (column == 1 && columns == 1)
+            moved.push_back({grid->takeAt(i), row, rows});
+    }
+    for (const Moved& m : moved) grid->addItem(m.item, m.row, 0, m.rows, 2, m.item->alignment());
+    grid->invalidate();
 }
 
 }  // namespace platform

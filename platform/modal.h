@@ -26,5 +26,8 @@ constexpr int MessageBoxMinimumWidth = 180;
 // Widens box so that its caption fits the window manager's title bar beside its buttons, and never
 // below MessageBoxMinimumWidth.
 void FitMessageBoxWidth(QMessageBox& box);
+// A box without an icon starts its text at the margin, where Qt leaves a gap before it as though
+// something stood there. Call after the icon is set.
+void AlignTextWithoutIcon(QMessageBox& box);
 
 }  // namespace platform

@@ -46,6 +46,7 @@ TMainForm::TMainForm() {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     platform::ShowMenuBarKeyboardMode(MainMenu);
+    platform::TickCheckedItemsOnly(MainMenu);
 
     // One session per run, seeded from the clock and at Normal, as every run starts.
     game::BeginSession(static_cast<std::uint32_t>(std::time(nullptr)), game::Difficulty::Normal);

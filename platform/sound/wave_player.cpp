@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,7 @@ struct Sdl {
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
     decltype(&SDL_TLSCleanup) TLSCleanup;
+    decltype(&SDL_GetError) GetError;
 };
 
 const Sdl* sdl = nullptr;
@@ -70,19 +72,53 @@ const Sdl* LoadSdl() {
         Find(library, "SDL_OpenAudioDevice", found.OpenAudioDevice) &&
         Find(library, "SDL_PauseAudioDevice", found.PauseAudioDevice) &&
         Find(library, "SDL_CloseAudioDevice", found.CloseAudioDevice) &&
-        Find(library, "SDL_TLSCleanup", found.TLSCleanup))
+        Find(library, "SDL_TLSCleanup", found.TLSCleanup) && Find(library, "SDL_GetError", found.GetError))
         sdl = &found;
     else
         dlclose(library);
     return sdl;
 }
 
+// ALSA's own handler prints a block of configuration errors to stderr each time a device fails to
+// open, as it does at every try on a machine without sound. The library is SDL's dependency, not ours:
+// it is reached in the copy SDL has loaded, never loaded or linked for its own sake.
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    static bool quiet = false;
+    if (quiet) return;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(QuietAlsaError);
+        quiet = true;
+    }
+    dlclose(alsa);  // only drops the count NOLOAD added; SDL keeps the library
+}
+
+// One line of ours in place of the library's, the first time no device can be opened.
+void ReportNoDevice(const char* why) {
+    static bool reported = false;
+    if (reported) return;
+    reported = true;
+    std::fprintf(stderr, "Morvanta: no sound device could be opened (%s); the game plays without sound.\n", why);
+}
+
 bool StartAudio() {
     if (audioStarted) return true;
+    // Before the subsystem starts: SDL's ALSA driver lists the devices at once.
+    QuietAlsa();
     // Without this SDL installs its own SIGINT/SIGTERM handlers and the game no longer ends on them.
     sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Morvanta");
-    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        ReportNoDevice(sdl->GetError());
+        return false;
+    }
+    // An SDL that opens ALSA itself has done so only now.
+    QuietAlsa();
     audioStarted = true;
     return true;
 }
@@ -205,6 +241,7 @@ PlayResult PlayWaveFile(const char* path, const std::atomic<bool>& cutOff) {
     // No allowed changes: SDL converts to whatever the hardware takes, and the callback keeps the file's format.
     const SDL_AudioDeviceID device = sdl->OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
     if (device == 0) {
+        ReportNoDevice(sdl->GetError());
         // Start the subsystem afresh next time, so that a sound server started later is found.
         StopAudio();
         return PlayResult::NoAudio;

@@ -22,7 +22,8 @@ enum class PlayResult {
 
 // Plays the wave file at path (relative to the working folder) and returns once its last sample
 // has had time to leave the device, or soon after cutOff turns true. The file is read afresh.
-// Reports nothing itself. The first call loads the audio library.
+// Reports nothing itself but one line on stderr, the first time in a run that no device opens;
+// the sound library's own messages are kept off the terminal. The first call loads the library.
 // Calls must not overlap, nor overlap ShutdownAudio: the caller runs one playback at a time.
 PlayResult PlayWaveFile(const char* path, const std::atomic<bool>& cutOff);
 

@@ -253,7 +253,8 @@ windows_named() {
   xdotool search --all --onlyvisible --pid "$child" --name "$1" 2>/dev/null | wc -l
 }
 
-# A message box over the main window: Return answers Yes (or OK), Escape answers No.
+# A message box over the main window. Return answers its default: OK, or Нет for a question;
+# Escape answers Нет; "Tab space" moves from Нет to Да and presses it.
 wait_box() {
   for _ in $(seq 100); do
     [ "$(windows_named '^Morvanta$')" -ge 2 ] && return 0
@@ -262,7 +263,8 @@ wait_box() {
   fail "no message box appeared ($1)"
 }
 answer_box() {
-  xdotool key "$1"
+  # shellcheck disable=SC2086
+  xdotool key $1
   for _ in $(seq 100); do
     [ "$(windows_named '^Morvanta$')" -eq 1 ] && { focus; return 0; }
     sleep 0.1
@@ -271,7 +273,8 @@ answer_box() {
 }
 
 # The ticks of Легко, Средне, Сложно and Звук as 0 or 1, read from the open Настройки menu: a tick
-# puts dark pixels into the item's white check box.
+# puts dark pixels at the foot of its stroke; an unchecked item shows only the menu's background
+# there (the first item, highlighted, its lighter blue).
 settings_ticks() {
   focus
   xdotool key alt

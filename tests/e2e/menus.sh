@@ -1,7 +1,8 @@
 #!/bin/sh
-# menus.sh PROGRAM ORACLE: the difficulty through the menu with the question answered No and then Yes
-# (the ticks and the piece size checked), help by F1 and the About window opened and closed, the keys
-# still acting on the game afterwards, and the way out through "Выход" with exit status 0.
+# menus.sh PROGRAM ORACLE: Alt and Return three times keep the running game; the difficulty through
+# the menu with the question answered Нет and then Да (the ticks and the piece size checked), help
+# by F1 and the About window opened and closed, the keys still acting on the game afterwards, and
+# the way out through "Выход" with exit status 0.
 set -eu
 program=$1
 oracle=$2
@@ -20,17 +21,28 @@ start_game '2024-01-02 03:05:00'
 keys L
 expect_board moved "$(expected 1)"
 
-# Сложно, answered No: nothing changes.
+# Alt, then Return three times: Игра, Новая игра, and the question's default, Нет. The game goes on.
+focus
+xdotool key alt
+sleep 0.2
+xdotool key Return
+sleep 0.3
+xdotool key Return
+wait_box "Alt, Return, Return"
+answer_box Return
+expect_board kept-by-return "$(expected 1)"
+
+# Сложно, answered Нет by Escape: nothing changes.
 menu 1 2
 wait_box "Сложно"
 answer_box Escape
 expect_board kept "$(expected 1)"
 [ "$(settings_ticks)" = "0 1 0 1" ] || fail "a No moved the tick"
 
-# Сложно, answered Yes: a new game of six-cell pieces.
+# Сложно, answered Да: a new game of six-cell pieces.
 menu 1 2
 wait_box "Сложно"
-answer_box Return
+answer_box "Tab space"
 expect_board hard "$(expected 2)"
 [ "$(cells hard 2,21p)" -eq 6 ] || fail "the new piece at Сложно does not have six cells"
 [ "$(cells hard 23,28p)" -eq 6 ] || fail "the preview at Сложно does not have six cells"

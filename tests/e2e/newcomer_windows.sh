@@ -2,8 +2,9 @@
 # newcomer_windows.sh PROGRAM [openbox]: what a new player meets on a real X display, on the bare
 # server or under the openbox window manager: the menu bar's keyboard mode shows and Escape gives
 # the keys back; held keys do not answer a box; boxes are wide; modal windows offer no minimise or
-# maximise and do not stay minimised; the main window cannot be maximised; help opens beside the
-# game, whole on the screen, and Escape closes it.
+# maximise and do not stay minimised; the main window cannot be maximised; the main window and
+# About are centred by their frames; help opens beside the game, whole on the screen, and Escape
+# closes it.
 set -eu
 program=$1
 manager=${2:-}
@@ -101,8 +102,25 @@ well_text() {
       END { for (y = 0; y < 20; y++) { line = ""; for (x = 0; x < 13; x++) line = line cell[x, y]; print line } }'
 }
 
+# expect_centred NAME WINDOW: the window's frame (the window manager's extents around the client,
+# none on the bare server) stands centred on the screen, to the pixel that halving an odd size loses.
+expect_centred() {
+  eval "$(xwininfo -id "$2" | awk '/Absolute upper-left X/ { print "x=" $NF } /Absolute upper-left Y/ { print "y=" $NF }
+    /Width:/ { print "w=" $NF } /Height:/ { print "h=" $NF }')"
+  extents=$(xprop -id "$2" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+  IFS=, read -r left right top bottom <<EXTENTS
+${extents:-0,0,0,0}
+EXTENTS
+  set -- "$1" $(xwininfo -root | sed -n 's/.*-geometry \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  dx=$((2 * (x - left) + w + left + right - $2))
+  dy=$((2 * (y - top) + h + top + bottom - $3))
+  [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] ||
+    fail "$1 is not centred by its frame: client ${w}x$h+$x+$y, frame extents ${extents:-none}"
+}
+
 # --- The menu bar's keyboard mode ---
 start_game
+expect_centred "the main window" "$window"
 [ "$(highlighted_in_bar)" -eq 0 ] || fail "a menu title is highlighted before Alt"
 xdotool key alt
 sleep 0.3
@@ -185,6 +203,8 @@ sleep 0.3
 xdotool key Up Return
 wait_for_other "About"
 about=$other
+sleep 0.3
+expect_centred "About" "$about"
 hints=$(xprop -id "$about" _MOTIF_WM_HINTS)
 set -- $(echo "$hints" | sed -n 's/.* = 0x[0-9a-f]*, \(0x[0-9a-f]*\), \(0x[0-9a-f]*\),.*/\1 \2/p')
 [ $(($1 & 0x18)) -eq 0 ] && [ $(($2 & 0x60)) -eq 0 ] || fail "About offers minimise or maximise: $hints"

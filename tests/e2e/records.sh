@@ -52,7 +52,7 @@ cmp -s scoresb "$work/scoresb.mine" || fail "a No to the clear question changed 
 focus "$scores"
 click_at "$scores" 190 296
 wait_box "Очистить таблицу рекордов"
-answer_box Return
+answer_box "Tab space"
 default_table | cmp -s - scoresb || fail "a Yes did not reset scoresb"
 default_table | cmp -s - scoresa && default_table | cmp -s - scoresc || fail "clearing touched another table"
 sleep 0.3

@@ -106,8 +106,9 @@ const char* CheckLoaded(std::string_view file, bool hadFile) {
     const std::size_t whole = hadFile ? file.size() / RecordBytes : 0;
     const std::string table = TableBytes();
     for (int k = 0; k < TableSize; ++k) {
+        const auto at = static_cast<std::size_t>(RecordBytes * k);
         if (static_cast<std::size_t>(k) < whole) {
-            if (table.compare(RecordBytes * k, RecordBytes, file.substr(RecordBytes * k, RecordBytes)) != 0)
+            if (table.compare(at, RecordBytes, file.substr(at, RecordBytes)) != 0)
                 return "a whole record was not loaded byte for byte";
         } else if (!IsDefaultEntry(ScoreTable[k], k)) {
             return "a record missing from the file is not its default entry";

@@ -303,7 +303,8 @@ const char* CheckKey(std::uint16_t key, const Snapshot& before, ScreenHost& host
         if (PieceStandsFree(CurrentPiece.x, 0)) return "a game ended while the new piece fitted";
     }
     if (!PromotedFrom(before.next)) return "the new current piece is not the next piece at its spawn position";
-    if (host.cueCount != cues || std::memcmp(host.cues, expected, sizeof(SoundCue) * cues) != 0)
+    if (host.cueCount != cues ||
+        std::memcmp(host.cues, expected, sizeof(SoundCue) * static_cast<std::size_t>(cues)) != 0)
         return "a placement asked for the wrong cues";
     return nullptr;
 }

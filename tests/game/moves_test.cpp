@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "game/rules.h"
 #include "tests/support/recording_host.h"
@@ -49,7 +50,9 @@ TEST_F(Moves, OtherKeysAndStoppedGamesDoNothing) {
     SetPiece(5, 5, {"##", "#."});
     const CurrentPieceState before = CurrentPiece;
     // Ctrl+N (78), F1 (112), Escape, Tab, Shift, digits: none is a game key.
-    for (std::uint16_t key : {0, 1, 9, 16, 17, 27, 33, 36, 41, 78, 112, 0xffff}) HandleGameKey(key);
+    for (const std::uint16_t key :
+         std::initializer_list<std::uint16_t>{0, 1, 9, 16, 17, 27, 33, 36, 41, 78, 112, 0xffff})
+        HandleGameKey(key);
     GameState.Running = false;
     for (std::uint16_t key : {KeyLeft, KeyRight, KeyUp, KeyDown, KeySpace, KeyEnter}) HandleGameKey(key);
     EXPECT_TRUE(host.log.empty());

@@ -1,22 +1,26 @@
 #!/bin/sh
 # launcher_test.sh BUILD CUES: the installed launcher starts the game in the player's game folder,
 # with the installed cues there and its arguments passed on, and wherever else the game could run:
-# HOME unset or read-only, XDG_DATA_HOME a file or relative, a read-only game folder, and the private
-# folders it falls back to, saying on standard error where records go.
+# HOME unset, empty or read-only, XDG_DATA_HOME a file or relative, no data folder, a read-only game
+# folder, the fixed temporary folder reused by every start and refused when someone else planted
+# the name, and the folders it falls back to then, saying on standard error where records go.
 set -eu
 build=$1
 cues=$2
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# Read-only folders of the cases would stop an ordinary user's rm.
+trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$scratch/prefix" --component morvanta_launcher >/dev/null
 program=$(find "$scratch/prefix" -path '*/morvanta/morvanta' -type f | head -n 1)
 [ -z "$program" ] || fail "the launcher component installed the program itself"
+# The game stands in by a script that tells where it started, and saves a record there on request.
 mkdir -p "$scratch/prefix/libexec/morvanta"
 cat >"$scratch/prefix/libexec/morvanta/morvanta" <<'STUB'
 #!/bin/sh
 { pwd; echo "$*"; } >"$MORVANTA_TEST_REPORT"
+[ -z "${MORVANTA_TEST_SAVE:-}" ] || echo "$MORVANTA_TEST_SAVE" >>scoresb
 STUB
 chmod +x "$scratch/prefix/libexec/morvanta/morvanta"
 launcher="$scratch/prefix/bin/morvanta"
@@ -30,6 +34,29 @@ else
   player=$(id -u)
   as_player() { "$@"; }
 fi
+own() { chown -R "$player" "$@" 2>/dev/null || true; }
+
+# The player's account entry, with the home each case gives it: the real one would lead the
+# launcher into the tester's own home.
+mkdir "$scratch/bin"
+cat >"$scratch/bin/getent" <<'STUB'
+#!/bin/sh
+[ "$*" = "passwd $(id -u)" ] || exit 2
+echo "player:x:$(id -u):$(id -g)::${MORVANTA_TEST_ACCOUNT_HOME:-/nonexistent}:/bin/sh"
+STUB
+# On request another user wins the race for the fixed name: a link appears there between the
+# launcher's look at the name and its mkdir.
+cat >"$scratch/bin/mkdir" <<STUB
+#!/bin/sh
+for last; do :; done
+case \${MORVANTA_TEST_RACE:-}:\$last in ?*:*/morvanta-[0-9]*) ln -s "\$MORVANTA_TEST_RACE" "\$last" ;; esac
+exec $(command -v mkdir) "\$@"
+STUB
+chmod 755 "$scratch/bin" "$scratch/bin/getent" "$scratch/bin/mkdir"
+
+# Temporary folders like /tmp: anyone makes names there, only the owner removes them. A case that
+# does not name one gets the last, which must stay empty.
+for temp in tmp tmp-planted tmp-unused; do mkdir -m 1777 "$scratch/$temp"; done
 
 # run NAME ENV...: starts the launcher as the player with only the given environment, in a
 # folder of its own; leaves the folder the game started in in $started and its standard error in
@@ -40,8 +67,8 @@ run() {
   report="$scratch/reports/$name"
   mkdir -m 777 "$scratch/cwd-$name"
   (cd "$scratch/cwd-$name" &&
-    as_player env -i PATH="$PATH" MORVANTA_TEST_REPORT="$report" "$@" "$launcher" -x "two words" \
-      2>"$scratch/reports/$name.err") ||
+    as_player env -i PATH="$scratch/bin:$PATH" MORVANTA_TEST_REPORT="$report" TMPDIR="$scratch/tmp-unused" \
+      "$@" "$launcher" -x "two words" 2>"$scratch/reports/$name.err") ||
     fail "$name: the launcher failed: $(cat "$scratch/reports/$name.err")"
   [ -f "$report" ] || fail "$name: the game was not started"
   [ "$(sed -n 2p "$report")" = "-x two words" ] || fail "$name: arguments not passed on"
@@ -49,90 +76,142 @@ run() {
   said=$(cat "$scratch/reports/$name.err")
 }
 
-has_cues() {
+# started_in NAME FOLDER: the game started in FOLDER, which holds this installation's cues.
+started_in() {
+  [ "$started" = "$2" ] || fail "$1: started in $started, not in $2"
   for cue in 2 3 4 5; do
-    cmp -s "$cues/$cue.wav" "$1/$cue.wav" || fail "$cue.wav missing in $1"
+    cmp -s "$cues/$cue.wav" "$started/$cue.wav" || fail "$1: $cue.wav missing in $started"
   done
+}
+
+# said_like NAME PATTERN: standard error matches the shell pattern; an empty one means silence.
+said_like() {
+  if [ -z "$2" ]; then
+    [ -z "$said" ] || fail "$1: the launcher said: $said"
+  else
+    # shellcheck disable=SC2254 # the pattern is the point
+    case "$said" in $2) ;; *) fail "$1: the launcher said: $said" ;; esac
+  fi
 }
 
 mode_of() { stat -c '%a' "$1"; }
 
-# A session folder of the player's.
-mkdir -m 700 "$scratch/run"
-chown "$player" "$scratch/run" 2>/dev/null || true
-mkdir -m 777 "$scratch/tmp"
-
-# The usual case: the folder under HOME is made, quietly.
-mkdir -m 755 "$scratch/home"
-chown "$player" "$scratch/home" 2>/dev/null || true
-run usual HOME="$scratch/home"
-[ "$started" = "$scratch/home/.local/share/morvanta" ] || fail "usual: started in $started"
-[ -z "$said" ] || fail "usual: the launcher said: $said"
-has_cues "$started"
-
-# A records table already in the game folder survives a start; an older cue is replaced.
-mkdir -p "$scratch/home2/.local/share/morvanta"
-echo "records" >"$scratch/home2/.local/share/morvanta/scoresb"
-echo "old" >"$scratch/home2/.local/share/morvanta/2.wav"
-chown -R "$player" "$scratch/home2" 2>/dev/null || true
-run keep HOME="$scratch/home2"
-[ "$started" = "$scratch/home2/.local/share/morvanta" ] || fail "keep: started in $started"
-[ "$(cat "$started/scoresb")" = "records" ] || fail "keep: the records table was touched"
-has_cues "$started"
-
-# A relative XDG_DATA_HOME is ignored.
-run relative HOME="$scratch/home" XDG_DATA_HOME="data"
-[ "$started" = "$scratch/home/.local/share/morvanta" ] || fail "relative XDG_DATA_HOME: started in $started"
-[ ! -e "$scratch/cwd-relative/data" ] || fail "relative XDG_DATA_HOME: a folder was made under the working folder"
-
-# HOME unset: the session's folder, and a word about it.
-run nohome XDG_RUNTIME_DIR="$scratch/run"
-[ "$started" = "$scratch/run/morvanta" ] || fail "no HOME: started in $started"
-case "$said" in *"$scratch/run/morvanta"*session*) ;; *) fail "no HOME: the launcher said: $said" ;; esac
-has_cues "$started"
-
-# A read-only home.
-mkdir -m 555 "$scratch/rohome"
-run rohome HOME="$scratch/rohome" XDG_RUNTIME_DIR="$scratch/run"
-[ "$started" = "$scratch/run/morvanta" ] || fail "read-only home: started in $started"
-
-# XDG_DATA_HOME naming a file.
+homes="$scratch/homes"
+mkdir -m 755 "$homes"
+for home in usual account keep readonly noshare; do mkdir "$homes/$home"; done
+mkdir -p "$homes/keep/.local/share/morvanta"
+echo "records" >"$homes/keep/.local/share/morvanta/scoresb"
+echo "old" >"$homes/keep/.local/share/morvanta/2.wav"
+echo "not a folder" >"$homes/noshare/.local"
 echo "not a folder" >"$scratch/datafile"
-run datafile HOME="$scratch/home" XDG_DATA_HOME="$scratch/datafile" XDG_RUNTIME_DIR="$scratch/run"
-[ "$started" = "$scratch/run/morvanta" ] || fail "XDG_DATA_HOME a file: started in $started"
+own "$homes"
+chmod 555 "$homes/readonly"
+
+# A folder that lasts, wherever one exists: only a folder other than the usual one is worth a word.
+run usual HOME="$homes/usual"
+started_in usual "$homes/usual/.local/share/morvanta"
+said_like usual ""
+run keep HOME="$homes/keep"
+started_in keep "$homes/keep/.local/share/morvanta"
+[ "$(cat "$started/scoresb")" = "records" ] || fail "keep: the records table was touched"
+run relative HOME="$homes/usual" XDG_DATA_HOME="data"
+started_in relative "$homes/usual/.local/share/morvanta"
+[ ! -e "$scratch/cwd-relative/data" ] || fail "relative XDG_DATA_HOME: a folder was made under the working folder"
+run nohome MORVANTA_TEST_ACCOUNT_HOME="$homes/account"
+started_in nohome "$homes/account/.local/share/morvanta"
+said_like nohome ""
+run emptyhome HOME="" MORVANTA_TEST_ACCOUNT_HOME="$homes/account"
+started_in emptyhome "$homes/account/.local/share/morvanta"
+run datafile HOME="$homes/usual" XDG_DATA_HOME="$scratch/datafile"
+started_in datafile "$homes/usual/.local/share/morvanta"
+said_like datafile "*$scratch/datafile/morvanta*$homes/usual/.local/share/morvanta*"
+run noshare HOME="$homes/noshare"
+started_in noshare "$homes/noshare/.morvanta"
+said_like noshare "*$homes/noshare/.morvanta*"
 
 # A read-only game folder that is there already is used as it is: its tables stay, nothing is said.
 mkdir -p "$scratch/rodata/morvanta"
 echo "records" >"$scratch/rodata/morvanta/scoresb"
 chmod 555 "$scratch/rodata/morvanta"
-run rofolder HOME="$scratch/home" XDG_DATA_HOME="$scratch/rodata"
+run rofolder HOME="$homes/usual" XDG_DATA_HOME="$scratch/rodata"
 [ "$started" = "$scratch/rodata/morvanta" ] || fail "read-only game folder: started in $started"
 [ "$(cat "$scratch/rodata/morvanta/scoresb")" = "records" ] || fail "read-only game folder: the table was touched"
-[ -z "$said" ] || fail "read-only game folder: the launcher said: $said"
+said_like rofolder ""
 
-# No HOME and no session folder: a new private folder, never a fixed name.
-run notmp TMPDIR="$scratch/tmp"
-case "$started" in "$scratch/tmp/morvanta."?*) ;; *) fail "no session folder: started in $started" ;; esac
-[ "$(mode_of "$started")" = 700 ] || fail "the private folder has mode $(mode_of "$started")"
-case "$said" in *"$started"*) ;; *) fail "no session folder: the launcher said: $said" ;; esac
-has_cues "$started"
-run notmp2 TMPDIR="$scratch/tmp"
-[ "$started" != "$(sed -n 1p "$scratch/reports/notmp")" ] || fail "two starts shared one private folder"
+# No lasting folder at all: the player's fixed private folder under the temporary folder, found
+# again by the next start with its records, whatever the reason, the session's folder unused.
+fixed="$scratch/tmp/morvanta-$player"
+mkdir -m 700 "$scratch/run"
+own "$scratch/run"
+run rohome HOME="$homes/readonly" TMPDIR="$scratch/tmp" XDG_RUNTIME_DIR="$scratch/run" MORVANTA_TEST_SAVE=first
+started_in rohome "$fixed"
+said_like rohome "*$fixed*restart*"
+[ "$(mode_of "$fixed")" = 700 ] || fail "the fixed folder has mode $(mode_of "$fixed")"
+[ "$(stat -c '%u' "$fixed")" = "$player" ] || fail "the fixed folder is not the player's"
+run noaccount TMPDIR="$scratch/tmp/" MORVANTA_TEST_SAVE=second
+started_in noaccount "$fixed"
+said_like noaccount "*kept in $fixed,*"
+[ "$(cat "$fixed/scoresb")" = "first
+second" ] || fail "the second start did not find the first one's records: $(cat "$fixed/scoresb")"
+[ "$(ls -A "$scratch/tmp")" = "morvanta-$player" ] || fail "the temporary folder holds $(ls -A "$scratch/tmp")"
+[ -z "$(ls -A "$scratch/run")" ] || fail "the session's folder was used"
 
-# A session folder that is not the player's own is not trusted.
+# plant KIND: someone was first at the fixed name of the planted temporary folder.
+planted="$scratch/tmp-planted/morvanta-$player"
+plant() {
+  rm -rf "$planted"
+  case $1 in
+    link) ln -s "$scratch/linked" "$planted" ;;
+    file) echo "taken" >"$planted" && own "$planted" ;;
+    open) mkdir -m 777 "$planted" && own "$planted" && chmod 777 "$planted" ;;
+    # Open to the player, so that only its owner tells it apart.
+    foreign) mkdir -m 755 "$planted" ;;
+  esac
+}
+# The folder a planted link leads to is the player's own, which the checks that follow links pass.
+mkdir -m 700 "$scratch/linked"
+own "$scratch/linked"
+
+# A planted name is refused with a word, and the session's folder takes its place, or else a new
+# private folder for this game alone.
+kinds="link file open"
+[ "$(id -u)" -ne 0 ] || kinds="$kinds foreign"
+for kind in $kinds; do
+  plant "$kind"
+  run "planted-$kind" TMPDIR="$scratch/tmp-planted" XDG_RUNTIME_DIR="$scratch/run"
+  started_in "planted $kind" "$scratch/run/morvanta"
+  case $kind in link) refusal="*$planted is a link*" ;; *) refusal="*$planted is not a private folder*" ;; esac
+  said_like "planted $kind" "$refusal*$scratch/run/morvanta*log out*"
+  [ -z "$(ls -A "$scratch/linked")" ] || fail "planted $kind: something was written through the link"
+done
+rm -rf "$planted"
+run raced TMPDIR="$scratch/tmp-planted" XDG_RUNTIME_DIR="$scratch/run" MORVANTA_TEST_RACE="$scratch/linked"
+[ -L "$planted" ] || fail "raced: no link was planted"
+started_in raced "$scratch/run/morvanta"
+said_like raced "*$planted is not a private folder*"
+[ -z "$(ls -A "$scratch/linked")" ] || fail "raced: something was written through the link"
+plant link
+run fresh TMPDIR="$scratch/tmp-planted"
+case "$started" in "$scratch/tmp-planted/morvanta."??????????) ;; *) fail "fresh: started in $started" ;; esac
+started_in fresh "$started"
+[ "$(mode_of "$started")" = 700 ] || fail "the fresh folder has mode $(mode_of "$started")"
+said_like fresh "*$started*this game only*"
+run fresh2 TMPDIR="$scratch/tmp-planted"
+[ "$started" != "$(sed -n 1p "$scratch/reports/fresh")" ] || fail "two starts shared one fresh folder"
+# A session folder that is not the player's own is not trusted either.
 if [ "$(id -u)" -eq 0 ]; then
   mkdir -m 777 "$scratch/foreignrun"
-  run foreign XDG_RUNTIME_DIR="$scratch/foreignrun" TMPDIR="$scratch/tmp"
-  case "$started" in "$scratch/tmp/morvanta."?*) ;; *) fail "a foreign session folder was used: $started" ;; esac
+  run foreignrun TMPDIR="$scratch/tmp-planted" XDG_RUNTIME_DIR="$scratch/foreignrun"
+  case "$started" in "$scratch/tmp-planted/morvanta."?*) ;; *) fail "a foreign session folder was used: $started" ;; esac
 fi
+[ -z "$(ls -A "$scratch/tmp-unused")" ] || fail "a case fell back to the temporary folder: $(ls -A "$scratch/tmp-unused")"
 
 # XDG_DATA_HOME wins over HOME; a moved installation started through a link still finds its parts.
 mkdir -m 777 "$scratch/data"
 mv "$scratch/prefix" "$scratch/moved"
 ln -s "$scratch/moved/bin/morvanta" "$scratch/link"
 launcher="$scratch/link"
-run moved HOME="$scratch/home" XDG_DATA_HOME="$scratch/data"
-[ "$started" = "$scratch/data/morvanta" ] || fail "moved installation: started in $started"
-has_cues "$started"
+run moved HOME="$homes/usual" XDG_DATA_HOME="$scratch/data"
+started_in moved "$scratch/data/morvanta"
 
 echo "PASS: the launcher starts the game in every environment, in the right folder"

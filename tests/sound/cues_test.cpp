@@ -57,8 +57,9 @@ TEST_P(CuePlayback, PlaysTheWaveToItsEndThenReleasesSoundBusy) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, CuePlayback,
                          testing::Values(WaveFormat{8000, 1}, WaveFormat{22050, 2}, WaveFormat{44100, 1}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) + "ch";
+                         [](const auto& format) {
+                             return std::to_string(format.param.rate) + "Hz" + std::to_string(format.param.channels) +
+                                    "ch";
                          });
 
 using Cues = SoundTest;

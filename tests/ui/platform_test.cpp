@@ -209,8 +209,9 @@ private slots:
         const int ask = int(platform::MessageButtons::YesNo);
         QTest::newRow("notice, Enter") << int(platform::MessageButtons::Ok) << int(Qt::Key_Return)
                                        << int(platform::MessageAnswer::Ok);
-        QTest::newRow("question, Enter") << ask << int(Qt::Key_Return) << int(platform::MessageAnswer::Yes);
-        QTest::newRow("question, Space") << ask << int(Qt::Key_Space) << int(platform::MessageAnswer::Yes);
+        // A fresh press on a question takes its default, Нет: a stray key throws nothing away.
+        QTest::newRow("question, Enter") << ask << int(Qt::Key_Return) << int(platform::MessageAnswer::No);
+        QTest::newRow("question, Space") << ask << int(Qt::Key_Space) << int(platform::MessageAnswer::No);
     }
     void heldKeysDoNotAnswerABox() {
         QFETCH(int, buttons);

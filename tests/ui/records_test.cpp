@@ -66,8 +66,8 @@ QByteArray DistinctTable(const char* prefix = "name") {
 // What a table file means: the bytes after each name's zero byte are zeroed.
 QByteArray Meaning(QByteArray file) {
     for (int r = 0; r * 32 < file.size(); ++r) {
-        const int zero = file.indexOf('\0', r * 32);
-        for (int k = zero; k >= 0 && k < r * 32 + 20; ++k) file[k] = 0;
+        const qsizetype zero = file.indexOf('\0', r * 32);
+        for (qsizetype k = zero; k >= 0 && k < r * 32 + 20; ++k) file[k] = 0;
     }
     return file;
 }

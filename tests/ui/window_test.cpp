@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QScreen>
@@ -295,6 +297,29 @@ private slots:
         }
     }
 
+    // A checked item shows its tick; an unchecked one shows nothing at all before its text, not the
+    // empty check box the style would draw.
+    void onlyCheckedItemsShowAMark() {
+        QMenu* settings = MainForm->N7;
+        const QImage picture = settings->grab().toImage();
+        const qreal scale = picture.devicePixelRatio();
+        for (QAction* item : {MainForm->Easy, MainForm->Normal, MainForm->Hard, MainForm->IsSound}) {
+            const QRect row = settings->actionGeometry(item);
+            // The mark's column: a square as high as the row at its left end, clear of the frame.
+            const int side = row.height() - 4;
+            const QRect column((row.topLeft() + QPoint(2, 2)) * scale, QSize(side, side) * scale);
+            // Past the text's end, the row shows only the menu's background.
+            const QRgb background = picture.pixel(int((row.right() - 4) * scale), int(row.center().y() * scale));
+            int marked = 0;
+            for (int y = column.top(); y <= column.bottom(); ++y)
+                for (int x = column.left(); x <= column.right(); ++x) marked += picture.pixel(x, y) != background;
+            if (item->isChecked())
+                QVERIFY2(marked > 10, qPrintable(item->text()));
+            else
+                QVERIFY2(marked == 0, qPrintable(QString("%1: %2 pixels").arg(item->text()).arg(marked)));
+        }
+    }
+
     void soundItemTogglesItsTickAndGatesCues() {
         static int started;
         started = 0;
@@ -514,6 +539,11 @@ private slots:
                 QFont bold = box->font();
                 bold.setBold(true);
                 QVERIFY(box->width() > QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 100);
+                // No icon, so nothing stands before the text: it starts at the margin, as the
+                // buttons' row does.
+                const auto* label = box->findChild<QLabel*>(QLatin1String("qt_msgbox_label"));
+                QVERIFY(label);
+                QCOMPARE(label->geometry().left(), box->layout()->contentsMargins().left());
             });
             MainForm->ShowNotice(QString::fromUtf8(text));
             QVERIFY(sawIt);
