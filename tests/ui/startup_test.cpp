@@ -34,8 +34,10 @@ int RunProgram(const std::function<void()>& inLoop) {
     game::GameState = {};
     QTimer::singleShot(0, [&] {
         // The three hidden windows come right after the main window's first frame.
-        QTest::qWaitFor([] { return AboutForm != nullptr; });
-        inLoop();
+        if (QTest::qWaitFor([] { return AboutForm != nullptr; }))
+            inLoop();
+        else
+            QTest::qFail("the hidden windows were never built", __FILE__, __LINE__);
         if (platform::App()->MainForm()) platform::App()->Terminate();
     });
     return app::RunMorvanta(*platform::App());
