@@ -16,11 +16,13 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,19 +45,32 @@ long StatusField(pid_t pid, const std::string& task, const char* field) {
     return 0;
 }
 
-// Context switches of every thread: each one is the thread going to sleep and being woken.
-long Wakeups(pid_t pid) {
-    long total = 0;
+// Context switches of each thread: each one is the thread going to sleep and being woken.
+std::map<std::string, long> Wakeups(pid_t pid) {
+    std::map<std::string, long> threads;
     const std::string dir = "/proc/" + std::to_string(pid) + "/task";
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             if (e->d_name[0] == '.') continue;
             const std::string task = std::string("/task/") + e->d_name;
-            total += StatusField(pid, task, "voluntary_ctxt_switches") +
-                     StatusField(pid, task, "nonvoluntary_ctxt_switches");
+            threads[e->d_name] = StatusField(pid, task, "voluntary_ctxt_switches") +
+                                 StatusField(pid, task, "nonvoluntary_ctxt_switches");
         }
         closedir(d);
     }
+    return threads;
+}
+
+// Wake-ups between two looks: a thread's own, all of a thread that came meanwhile, and one for each
+// thread that ended (it woke to end; its counts are gone with it).
+long WakeupsBetween(const std::map<std::string, long>& before, const std::map<std::string, long>& after) {
+    long total = 0;
+    for (const auto& [thread, count] : after) {
+        const auto old = before.find(thread);
+        total += old == before.end() ? count : count - old->second;
+    }
+    for (const auto& entry : before)
+        if (!after.count(entry.first)) ++total;
     return total;
 }
 
@@ -99,10 +114,12 @@ bool ShowsPicture(Display* display, Window window, const std::vector<Probe>& pro
 }
 
 void PrintIdle(pid_t pid, double seconds) {
-    const long wakeups = Wakeups(pid);
+    const auto wakeups = Wakeups(pid);
     const double cpu = CpuMs(pid);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    std::printf("idle_wakeups %ld\nidle_cpu_ms %.2f\n", Wakeups(pid) - wakeups, CpuMs(pid) - cpu);
+    // CPU of a thread that ended is not seen; never below nothing.
+    std::printf("idle_wakeups %ld\nidle_cpu_ms %.2f\n", WakeupsBetween(wakeups, Wakeups(pid)),
+                std::max(0.0, CpuMs(pid) - cpu));
 }
 
 }  // namespace
