@@ -4,12 +4,14 @@
 #include <QKeyEvent>
 
 #include "platform/application.h"
+#include "platform/label.h"
 #include "platform/modal.h"
 
 TAboutForm* AboutForm = nullptr;
 
 TAboutForm::TAboutForm() {
     setupUi(this);
+    platform::SetLook(OkLabel, platform::DesignFont(13, true), platform::OnBlack(Qt::white));
     connect(OkLabel, &platform::Label::clicked, this, [this] { OkLabelClick(OkLabel); });
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     platform::PrepareModalWindow(this);

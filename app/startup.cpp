@@ -8,6 +8,9 @@
 #include "game/host.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
+#include "platform/error.h"
+#include "platform/first_frame.h"
+#include "platform/idle.h"
 #include "records/dialog.h"
 #include "records/scores.h"
 #include "ui/host.h"
@@ -27,19 +30,38 @@ QIcon ProgramIcon() {
     return QIcon(QPixmap::fromImage(platform::ReadIconImage(QStringLiteral(":/icons/MAINICON.ico"), 32)));
 }
 
+// The pictures of the windows built after the first frame: a missing one still fails the start,
+// before anything is on the screen.
+void CheckHiddenWindowPictures() {
+    for (const char* name : {"SCORES", "DIALOG", "ABOUT"})
+        if (platform::FindImageResource(QLatin1String(name)).isEmpty())
+            throw platform::Error(QStringLiteral("Ресурс %1 не найден").arg(QLatin1String(name)));
+}
+
 }  // namespace
 
-void CreateWindows(platform::Application& application) {
+void CreateMainWindow(platform::Application& application) {
     application.Title = QStringLiteral("Morvanta");
     application.HelpFile = QString::fromLatin1(HelpFileName);
     application.setWindowIcon(ProgramIcon());
 
-    // The main window's commands reach the other windows only through these.
-    ui::SetShellCommands({records::TryEnterRecord, records::RecordTableClick, AboutGameClick});
+    // Nothing opens the other windows before they exist.
+    ui::SetShellCommands({});
     application.CreateForm(MainForm);
+    CheckHiddenWindowPictures();
+}
+
+void CreateHiddenWindows(platform::Application& application) {
     application.CreateForm(ScoresForm);
     application.CreateForm(DialogForm);
     application.CreateForm(AboutForm);
+    // The main window's commands reach the other windows only through these.
+    ui::SetShellCommands({records::TryEnterRecord, records::RecordTableClick, AboutGameClick});
+}
+
+void CreateWindows(platform::Application& application) {
+    CreateMainWindow(application);
+    CreateHiddenWindows(application);
 }
 
 void DestroyWindows(platform::Application& application) {
@@ -56,7 +78,19 @@ int RunMorvanta(platform::Application& application) {
     game::InstallHost(ui::WindowHost());
     int code = 0;
     try {
-        CreateWindows(application);
+        CreateMainWindow(application);
+        platform::AfterFirstFrame(MainForm, [&application, &code] {
+            try {
+                CreateHiddenWindows(application);
+                // The window icon, sent to the display with the first frame, was cached on the way.
+                platform::DropPixmapCacheWhenWindowsHide();
+            } catch (const std::exception& error) {
+                // As at start-up: the error box, then the program ends.
+                application.ShowException(error);
+                code = 1;
+                application.Terminate();
+            }
+        });
         application.Run();
     } catch (const std::exception& error) {
         application.ShowException(error);

@@ -4,6 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QResource>
+#include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "platform/error.h"
 
@@ -18,7 +24,7 @@ quint16 Le16(const uchar* p) { return quint16(p[0] | p[1] << 8); }
 
 // A device-independent bitmap: a BITMAPINFOHEADER, its colour table and its rows, uncompressed.
 // In an icon the height counts the transparency mask as well, which follows the colour rows.
-QImage DecodeDib(const uchar* dib, qsizetype size, bool iconMask) {
+QImage DecodeDib(const uchar* dib, qsizetype size, bool iconMask, BitmapDecoding decoding) {
     if (size < 40 || Le32(dib) < 40) return {};
     const qint32 width = static_cast<qint32>(Le32(dib + 4));
     qint32 height = static_cast<qint32>(Le32(dib + 8));
@@ -44,6 +50,27 @@ QImage DecodeDib(const uchar* dib, qsizetype size, bool iconMask) {
     for (qsizetype i = 0; i < colours; ++i) palette[i] = qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
     QImage image(width, height, iconMask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) return {};
+    // Every window picture and cell is 24-bit: one straight copy per pixel, not the general
+    // loop's choice of depth and mask for each.
+    if (bits == 24 && !iconMask && decoding == BitmapDecoding::Fastest) {
+        for (qint32 y = 0; y < height; ++y) {
+            const uchar* from = pixels + stride * (topDown ? y : height - 1 - y);
+            auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+            // Blue, green, red in a row are the low three bytes of a little-endian word: one load
+            // per pixel, where the fourth byte read still lies in the row. The last one is built.
+            qint32 x = 0;
+            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+                for (; x + 1 < width; ++x, from += 3) {
+                    quint32 word;
+                    std::memcpy(&word, from, sizeof word);
+                    to[x] = 0xff000000u | word;
+                }
+            }
+            for (; x < width; ++x, from += 3)
+                to[x] = 0xff000000u | quint32(from[2]) << 16 | quint32(from[1]) << 8 | from[0];
+        }
+        return image;
+    }
     const uchar* mask = pixels + stride * height;
     for (qint32 y = 0; y < height; ++y) {
         const qint32 fileRow = topDown ? y : height - 1 - y;
@@ -72,12 +99,37 @@ QByteArray ResourceBytes(const QString& path) {
     return resource.uncompressedData();
 }
 
+// The resources lie in the program's read-only data: once a picture is decoded its file's bytes
+// are not needed again until it is read anew, and the system can take back their pages; it reads
+// them from the program file again if they are touched.
+void ReleasePages(const QByteArray& bytes) {
+#if defined(__linux__)
+    const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<quintptr>(bytes.constData()) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<quintptr>(bytes.constData()) + bytes.size()) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+    Q_UNUSED(bytes);
+#endif
+}
+
 }  // namespace
 
 QImage ReadImageResource(const QString& path) {
-    const QImage image = DecodeBitmapFile(ResourceBytes(path));
-    if (!image.isNull()) return image;
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
+    const QByteArray bytes = ResourceBytes(path);
+    const QImage image = DecodeBitmapFile(bytes);
+    if (image.isNull()) return QImage(path).convertToFormat(QImage::Format_RGB32);
+    if (QResource(path).compressionAlgorithm() == QResource::NoCompression) ReleasePages(bytes);
+    return image;
+}
+
+QSize BitmapFileSize(const QString& path) {
+    const QByteArray bytes = ResourceBytes(path);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (bytes.size() < 14 + 40 || data[0] != 'B' || data[1] != 'M') return {};
+    const qint32 width = static_cast<qint32>(Le32(data + 18));
+    const qint32 height = static_cast<qint32>(Le32(data + 22));
+    return QSize(width, height < 0 ? -height : height);
 }
 
 QString FindImageResource(const QString& name) {
@@ -90,10 +142,10 @@ QString FindImageResource(const QString& name) {
     return {};
 }
 
-QImage DecodeBitmapFile(const QByteArray& bytes) {
+QImage DecodeBitmapFile(const QByteArray& bytes, BitmapDecoding decoding) {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     if (bytes.size() < 14 + 40 || data[0] != 'B' || data[1] != 'M') return {};
-    return DecodeDib(data + 14, bytes.size() - 14, false);
+    return DecodeDib(data + 14, bytes.size() - 14, false, decoding);
 }
 
 QImage ReadIconImage(const QString& path, int side) {
@@ -109,7 +161,7 @@ QImage ReadIconImage(const QString& path, int side) {
         const quint32 offset = Le32(entry + 12);
         if (width != side || height != side || offset > quint32(bytes.size()) || length > bytes.size() - offset)
             continue;
-        const QImage image = DecodeDib(data + offset, length, true);
+        const QImage image = DecodeDib(data + offset, length, true, BitmapDecoding::General);
         if (image.size() == QSize(side, side)) return image;
     }
     return {};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace platform {
@@ -24,13 +25,21 @@ private:
 // empty when there is none.
 QString FindImageResource(const QString& name);
 
+// General reads every depth through one loop; Fastest takes a loop of its own for the depths that
+// have one (24 bits), with the same pixels.
+enum class BitmapDecoding { Fastest, General };
+
 // An uncompressed Windows bitmap file (1, 4, 8, 24 or 32 bits per pixel) as Format_RGB32;
 // a null image for any other file. Reading it is a copy of its pixels, with no image plugin.
-QImage DecodeBitmapFile(const QByteArray& bytes);
+QImage DecodeBitmapFile(const QByteArray& bytes, BitmapDecoding decoding = BitmapDecoding::Fastest);
 
 // The image of a resource path as Format_RGB32: read in place by DecodeBitmapFile when it is a
 // plain bitmap, through Qt's image readers otherwise; a null image when there is none.
 QImage ReadImageResource(const QString& path);
+
+// The size of the plain bitmap at a resource path, read from its header alone; an invalid size
+// for anything else.
+QSize BitmapFileSize(const QString& path);
 
 // The side x side image of an icon file in the resources, its mask as transparency;
 // a null image when the file holds none of that size in a form DecodeBitmapFile knows.

@@ -74,15 +74,35 @@ void PictureControl::setPicture(const QPixmap& picture) {
 
 void PictureControl::setPictureFile(const QString& path) {
     pictureFile_ = path;
-    SetBitmap(ReadImageResource(path));
-}
-
-void PictureControl::SetBitmap(QImage image) {
-    bitmap_ = std::move(image);
+    const QSize size = BitmapFileSize(path);
+    if (!size.isValid()) {
+        SetBitmap(ReadImageResource(path));
+        return;
+    }
+    bitmap_ = QImage();
+    pending_ = true;
+    size_ = size;
     deviceCopy_ = QImage();
     staleCount_ = 0;
     tiles_.clear();
-    setFixedSize(bitmap_.size());
+    setFixedSize(size_);
+    update();
+}
+
+void PictureControl::Decode() const {
+    if (!pending_) return;
+    pending_ = false;
+    bitmap_ = ReadImageResource(pictureFile_);
+}
+
+void PictureControl::SetBitmap(QImage image) {
+    pending_ = false;
+    bitmap_ = std::move(image);
+    size_ = bitmap_.size();
+    deviceCopy_ = QImage();
+    staleCount_ = 0;
+    tiles_.clear();
+    setFixedSize(size_);
     update();
 }
 
@@ -110,6 +130,7 @@ void PictureControl::Show(const QRect& area) {
 }
 
 void PictureControl::paintEvent(QPaintEvent* event) {
+    Decode();
     QPainter painter(this);
     const qreal scale = painter.deviceTransform().m11();
     if (scale == std::floor(scale)) {

@@ -64,15 +64,21 @@ public:
 
     // The picture from the window description; the control takes its size.
     void setPicture(const QPixmap& picture);
-    QPixmap picture() const { return QPixmap::fromImage(bitmap_); }
+    QPixmap picture() const { return QPixmap::fromImage(Bitmap()); }
     void setPictureFile(const QString& path);
     QString pictureFile() const { return pictureFile_; }
 
     // The retained bitmap, exactly as painted.
-    const QImage& Bitmap() const { return bitmap_; }
-    Canvas& GetCanvas() { return canvas_; }
+    const QImage& Bitmap() const {
+        Decode();
+        return bitmap_;
+    }
+    Canvas& GetCanvas() {
+        Decode();
+        return canvas_;
+    }
 
-    QSize sizeHint() const override { return bitmap_.size(); }
+    QSize sizeHint() const override { return size_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -87,9 +93,14 @@ private:
     void PaintResampled(QPainter& painter, const QRegion& region);
     void Resample(const QRect& area);
     void ResampleDevice(const QRect& device);
+    // A picture named by its file is read when it is first wanted: a hidden window's at its first
+    // showing, the board's when the first game is dealt.
+    void Decode() const;
 
-    QImage bitmap_;
+    mutable QImage bitmap_;
+    QSize size_;
     QString pictureFile_;
+    mutable bool pending_ = false;  // pictureFile_ is still to be read into bitmap_
     Canvas canvas_{*this};
 
     // Only for a fractional screen scale: the bitmap resampled to the device pixels it covers,

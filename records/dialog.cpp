@@ -7,6 +7,7 @@
 #include "game/host.h"
 #include "game/session.h"
 #include "platform/application.h"
+#include "platform/label.h"
 #include "platform/modal.h"
 #include "records/scores.h"
 #include "records/store.h"
@@ -15,6 +16,10 @@ TDialogForm* DialogForm = nullptr;
 
 TDialogForm::TDialogForm() {
     setupUi(this);
+    QPalette editColours = Edit->palette();
+    editColours.setColor(QPalette::Text, Qt::black);
+    platform::SetLook(Edit, platform::DesignFont(13), editColours);
+    platform::SetLook(OkLabel, platform::DesignFont(13, true), platform::OnBlack(Qt::white));
     connect(OkLabel, &platform::Label::clicked, this, [this] { OkLabelClick(OkLabel); });
     platform::PrepareModalWindow(this);
     setFixedSize(size());

@@ -9,6 +9,7 @@
 
 #include "game/host.h"
 #include "platform/application.h"
+#include "platform/label.h"
 #include "platform/modal.h"
 #include "records/store.h"
 
@@ -146,6 +147,23 @@ void ShowRecordsWithoutWaiting() {
 
 TScoresForm::TScoresForm() {
     setupUi(this);
+    // One font and one palette per kind of label, shared by all that look alike.
+    const QFont rowFont = platform::DesignFont(11);
+    const QPalette rowColours[] = {platform::OnBlack(QColor(0xff, 0, 0)), platform::OnBlack(QColor(0, 0xff, 0)),
+                                   platform::OnBlack(QColor(0, 0xff, 0xff))};
+    const QPalette white = platform::OnBlack(Qt::white);
+    for (int r = 0; r < records::TableSize; ++r) {
+        const QPalette& colours = r < 3 ? rowColours[r] : white;
+        const records::RowLabels& row = records::Rows[r];
+        for (platform::Label* label : {this->*row.name, this->*row.points, this->*row.lines, this->*row.blocks})
+            platform::SetLook(label, rowFont, colours);
+    }
+    const QFont headingFont = platform::DesignFont(11, true);
+    for (platform::Label* label : {Label41, Label42, Label43, Label44}) platform::SetLook(label, headingFont, white);
+    const QFont commandFont = platform::DesignFont(13, true);
+    for (platform::Label* label : {EasyLevel, NormalLevel, HardLevel, Clear})
+        platform::SetLook(label, commandFont, white);
+    platform::SetLook(Level, platform::DesignFont(16, true, true), white);
     connect(EasyLevel, &platform::Label::clicked, this, [this] { EasyLevelClick(EasyLevel); });
     connect(NormalLevel, &platform::Label::clicked, this, [this] { NormalLevelClick(NormalLevel); });
     connect(HardLevel, &platform::Label::clicked, this, [this] { HardLevelClick(HardLevel); });

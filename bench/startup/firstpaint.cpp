@@ -1,9 +1,14 @@
-// firstpaint.cpp: starts a program and reports when it first draws into a window of its own, seen
-// through XDamage, and optionally its memory, wake-ups and CPU while it then sits idle.
-//   firstpaint [--hold SETTLE IDLE] program [arguments...]
+// firstpaint.cpp: starts a program and reports when it first shows its picture in a window of its
+// own, seen through XDamage, and optionally its memory, wake-ups and CPU while it then sits idle.
+//   firstpaint [--probe X Y RRGGBB]... [--hold SETTLE IDLE] program [arguments...]
+//   firstpaint --idle PID SECONDS
+// A drawing counts as the first paint only when every probe pixel of the window has its colour
+// (a negative X or Y counts from the right or bottom edge): a blank or half-drawn frame does not.
 // Prints "first_paint_ms N"; with --hold also, SETTLE seconds after the start, "rss_kib", then
 // after IDLE more seconds "idle_wakeups", "idle_cpu_ms" and "peak_rss_kib". Ends the program.
+// --idle only counts the wake-ups and CPU of a running process over SECONDS.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,15 +16,18 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,47 +45,107 @@ long StatusField(pid_t pid, const std::string& task, const char* field) {
     return 0;
 }
 
-// Context switches of every thread: each one is the thread going to sleep and being woken.
-long Wakeups(pid_t pid) {
-    long total = 0;
+// Context switches of each thread: each one is the thread going to sleep and being woken.
+std::map<std::string, long> Wakeups(pid_t pid) {
+    std::map<std::string, long> threads;
     const std::string dir = "/proc/" + std::to_string(pid) + "/task";
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             if (e->d_name[0] == '.') continue;
             const std::string task = std::string("/task/") + e->d_name;
-            total += StatusField(pid, task, "voluntary_ctxt_switches") +
-                     StatusField(pid, task, "nonvoluntary_ctxt_switches");
+            threads[e->d_name] = StatusField(pid, task, "voluntary_ctxt_switches") +
+                                 StatusField(pid, task, "nonvoluntary_ctxt_switches");
+        }
+        closedir(d);
+    }
+    return threads;
+}
+
+// Wake-ups between two looks: a thread's own, all of a thread that came meanwhile, and one for each
+// thread that ended (it woke to end; its counts are gone with it).
+long WakeupsBetween(const std::map<std::string, long>& before, const std::map<std::string, long>& after) {
+    long total = 0;
+    for (const auto& [thread, count] : after) {
+        const auto old = before.find(thread);
+        total += old == before.end() ? count : count - old->second;
+    }
+    for (const auto& entry : before)
+        if (!after.count(entry.first)) ++total;
+    return total;
+}
+
+// Time on a CPU of every thread, from the scheduler's nanosecond counts rather than the 10 ms
+// ticks of /proc/PID/stat, which round a short wake-up to nothing or to a whole tick.
+double CpuMs(pid_t pid) {
+    double total = 0;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+            double ns = 0;
+            if (in >> ns) total += ns / 1e6;
         }
         closedir(d);
     }
     return total;
 }
 
-double CpuMs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(all.substr(all.rfind(')') + 2));
-    std::string f;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-        if (i == 14) utime = std::atol(f.c_str());
-        if (i == 15) stime = std::atol(f.c_str());
+struct Probe {
+    int x, y;
+    unsigned long rgb;
+};
+
+// Whether the window shows every probe's colour now.
+bool ShowsPicture(Display* display, Window window, const std::vector<Probe>& probes) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+    for (const Probe& probe : probes) {
+        const int x = probe.x < 0 ? attributes.width + probe.x : probe.x;
+        const int y = probe.y < 0 ? attributes.height + probe.y : probe.y;
+        if (x < 0 || y < 0 || x >= attributes.width || y >= attributes.height) return false;
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+        XDestroyImage(image);
+        if (pixel != probe.rgb) return false;
     }
-    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
+    return true;
+}
+
+void PrintIdle(pid_t pid, double seconds) {
+    const auto wakeups = Wakeups(pid);
+    const double cpu = CpuMs(pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    // CPU of a thread that ended is not seen; never below nothing.
+    std::printf("idle_wakeups %ld\nidle_cpu_ms %.2f\n", WakeupsBetween(wakeups, Wakeups(pid)),
+                std::max(0.0, CpuMs(pid) - cpu));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--idle") == 0) {
+        PrintIdle(std::atoi(argv[2]), std::atof(argv[3]));
+        return 0;
+    }
     int arg = 1;
     double settle = 0, idle = 0;
-    if (argc > 3 && std::strcmp(argv[1], "--hold") == 0) {
-        settle = std::atof(argv[2]);
-        idle = std::atof(argv[3]);
-        arg = 4;
+    std::vector<Probe> probes;
+    while (arg + 3 < argc && std::strcmp(argv[arg], "--probe") == 0) {
+        probes.push_back(
+            {std::atoi(argv[arg + 1]), std::atoi(argv[arg + 2]), std::strtoul(argv[arg + 3], nullptr, 16)});
+        arg += 4;
+    }
+    if (arg + 2 < argc && std::strcmp(argv[arg], "--hold") == 0) {
+        settle = std::atof(argv[arg + 1]);
+        idle = std::atof(argv[arg + 2]);
+        arg += 3;
     }
     if (arg >= argc) {
-        std::fprintf(stderr, "usage: firstpaint [--hold SETTLE IDLE] program [arguments...]\n");
+        std::fprintf(stderr,
+                     "usage: firstpaint [--probe X Y RRGGBB]... [--hold SETTLE IDLE] program [arguments...]\n"
+                     "       firstpaint --idle PID SECONDS\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -115,7 +183,10 @@ int main(int argc, char** argv) {
             XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
             XFlush(display);
         } else if (event.type == damageEvent + XDamageNotify) {
-            painted = true;
+            const auto* damage = reinterpret_cast<XDamageNotifyEvent*>(&event);
+            // Asks for the next drawing's notice too, until the picture shows.
+            XDamageSubtract(display, damage->damage, None, None);
+            painted = probes.empty() || ShowsPicture(display, damage->drawable, probes);
         }
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -123,17 +194,14 @@ int main(int argc, char** argv) {
     if (!painted) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        std::fprintf(stderr, "firstpaint: no drawing seen within 30 s\n");
+        std::fprintf(stderr, "firstpaint: the picture was not seen within 30 s\n");
         return 1;
     }
     std::printf("first_paint_ms %.2f\n", ms);
     if (settle > 0) {
         std::this_thread::sleep_until(start + std::chrono::duration<double>(settle));
         std::printf("rss_kib %ld\n", StatusField(child, "", "VmRSS"));
-        const long wakeups = Wakeups(child);
-        const double cpu = CpuMs(child);
-        std::this_thread::sleep_for(std::chrono::duration<double>(idle));
-        std::printf("idle_wakeups %ld\nidle_cpu_ms %.0f\n", Wakeups(child) - wakeups, CpuMs(child) - cpu);
+        PrintIdle(child, idle);
         std::printf("peak_rss_kib %ld\n", StatusField(child, "", "VmHWM"));
         std::printf("libraries %d\n", [&] {
             std::ifstream maps("/proc/" + std::to_string(child) + "/maps");

@@ -1,31 +1,42 @@
 // floor.cpp: the floor the game is measured against: a bare Qt window of the game's size with the
-// same three menus, whose board area repaints as a whole on every key.
+// same three menus, whose board repaints a fixed area on every key.
+//   floor_window [WIDTHxHEIGHT]    the area repainted per key, the whole board by default
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QWidget>
 
 namespace {
 
 class Board : public QWidget {
 public:
-    Board() {
+    explicit Board(QSize area) : area_(area) {
         setFixedSize(420, 420);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
-    void keyPressEvent(QKeyEvent*) override { update(); }
+    void paintEvent(QPaintEvent* event) override { QPainter(this).fillRect(event->rect(), Qt::black); }
+    void keyPressEvent(QKeyEvent*) override { update(QRect(QPoint(), area_)); }
+
+private:
+    QSize area_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    QSize area(420, 420);
+    if (argc > 1) {
+        const QStringList sides = QString::fromLocal8Bit(argv[1]).split(QLatin1Char('x'));
+        if (sides.size() == 2) area = QSize(sides[0].toInt(), sides[1].toInt());
+    }
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Floor"));
     QMenu* game = window.menuBar()->addMenu(QStringLiteral("Игра"));
@@ -42,7 +53,7 @@ int main(int argc, char** argv) {
     help->addAction(QStringLiteral("Справка"))->setShortcut(QKeySequence(QStringLiteral("F1")));
     help->addSeparator();
     help->addAction(QStringLiteral("О программе"));
-    auto* board = new Board;
+    auto* board = new Board(area);
     window.setCentralWidget(board);
     window.show();
     board->setFocus();

@@ -267,6 +267,8 @@ private slots:
             const QImage qts = QImage::fromData(bytes, "bmp").convertToFormat(QImage::Format_RGB32);
             QVERIFY2(!ours.isNull(), qPrintable(name));
             QVERIFY2(ours == qts, qPrintable(name));
+            // The depth's own fast loop, where it has one, matches the loop for every depth.
+            QVERIFY2(ours == platform::DecodeBitmapFile(bytes, platform::BitmapDecoding::General), qPrintable(name));
 
             for (qsizetype cut : {qsizetype(0), qsizetype(14), qsizetype(54), bytes.size() - 1})
                 QVERIFY2(platform::DecodeBitmapFile(bytes.left(cut)).isNull(), qPrintable(name));
@@ -276,6 +278,42 @@ private slots:
         QByteArray compressed = block.readAll();
         compressed[14 + 16] = 1;  // run-length encoded: not ours to read
         QVERIFY(platform::DecodeBitmapFile(compressed).isNull());
+    }
+
+    // The shipped pictures are all stored bottom up with rows that need no padding; the fast loop
+    // must read the other layouts as the general one does.
+    void twentyFourBitLayoutsReadAlikeByBothLoops_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("topDown");
+        QTest::newRow("padded rows, bottom up") << 3 << false;
+        QTest::newRow("padded rows, top down") << 5 << true;
+        QTest::newRow("whole rows, top down") << 4 << true;
+        QTest::newRow("one pixel") << 1 << false;
+    }
+    void twentyFourBitLayoutsReadAlikeByBothLoops() {
+        QFETCH(int, width);
+        QFETCH(bool, topDown);
+        const int height = 3;
+        const int stride = (width * 3 + 3) / 4 * 4;
+        QByteArray file(14 + 40 + stride * height, '\0');
+        auto put32 = [&](int at, qint32 v) {
+            for (int i = 0; i < 4; ++i) file[at + i] = char(quint32(v) >> (8 * i));
+        };
+        file[0] = 'B';
+        file[1] = 'M';
+        put32(2, qint32(file.size()));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, width);
+        put32(22, topDown ? -height : height);
+        file[26] = 1;
+        file[28] = 24;
+        // Distinct bytes everywhere, padding included, so a slipped row or channel shows.
+        for (int i = 54; i < file.size(); ++i) file[i] = char(i * 37 + 11);
+        const QImage fast = platform::DecodeBitmapFile(file);
+        QCOMPARE(fast.size(), QSize(width, height));
+        QCOMPARE(fast, platform::DecodeBitmapFile(file, platform::BitmapDecoding::General));
+        QCOMPARE(fast, QImage::fromData(file, "bmp").convertToFormat(QImage::Format_RGB32));
     }
 
     void programIconIsTheSixteenColourImageOfMainicon() {

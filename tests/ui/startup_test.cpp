@@ -14,6 +14,7 @@
 #include "tests/ui/ui_support.h"
 #include "ui/board.h"
 #include "ui/main.h"
+#include "ui/shell.h"
 
 using namespace ui_testing;
 
@@ -32,7 +33,11 @@ int RunProgram(const std::function<void()>& inLoop) {
     // A fresh process has no game yet; an earlier run in this one left its game running.
     game::GameState = {};
     QTimer::singleShot(0, [&] {
-        inLoop();
+        // The three hidden windows come right after the main window's first frame.
+        if (QTest::qWaitFor([] { return AboutForm != nullptr; }))
+            inLoop();
+        else
+            QTest::qFail("the hidden windows were never built", __FILE__, __LINE__);
         if (platform::App()->MainForm()) platform::App()->Terminate();
     });
     return app::RunMorvanta(*platform::App());
@@ -77,6 +82,34 @@ private slots:
         });
         QVERIFY(looked);
         QCOMPARE(code, 0);
+    }
+
+    void theFirstFrameIsPaintedBeforeTheHiddenWindowsAreBuilt() {
+        // What existed when the board was first painted on the screen.
+        struct FirstPaint : QObject {
+            bool seen = false, scores = true, commands = true;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (!seen && event->type() == QEvent::Paint && MainForm && watched == MainForm->Image) {
+                    seen = true;
+                    scores = ScoresForm != nullptr;
+                    commands = ui::Shell().ShowAbout || ui::Shell().ShowRecordsTable || ui::Shell().EnterRecord;
+                }
+                return false;
+            }
+        } firstPaint;
+        qApp->installEventFilter(&firstPaint);
+        bool looked = false;
+        RunProgram([&] {
+            looked = true;
+            QVERIFY(firstPaint.seen);
+            QVERIFY(!firstPaint.scores);
+            // Nothing could open a window that did not exist yet.
+            QVERIFY(!firstPaint.commands);
+            QVERIFY(ui::Shell().ShowAbout && ui::Shell().ShowRecordsTable && ui::Shell().EnterRecord);
+            MainForm->ExitGame->trigger();
+        });
+        qApp->removeEventFilter(&firstPaint);
+        QVERIFY(looked);
     }
 
     void exitDuringAGameAsksNothingAndDestroysTheWindowsInReverse() {
