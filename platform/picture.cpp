@@ -3,7 +3,6 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -62,14 +61,6 @@ PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     // The bitmap covers every pixel, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void PictureControl::setPicture(const QPixmap& picture) {
-    SetBitmap(picture.toImage().convertToFormat(QImage::Format_RGB32));
-    // Qt keeps every pixmap loaded from a file in its cache and runs a timer to drop it 30 s
-    // later: a second copy of each window's picture, and a wake-up of the idle game. Ours is the
-    // bitmap; the cache holds nothing else at start.
-    QPixmapCache::clear();
 }
 
 void PictureControl::setPictureFile(const QString& path) {

@@ -3,7 +3,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPixmap>
 #include <QRect>
 #include <QWidget>
 #include <vector>
@@ -54,7 +53,6 @@ private:
 
 class PictureControl : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
     // The window descriptions name their picture by resource path: it is then read in place,
     // without a detour through Qt's image readers and a pixmap.
     Q_PROPERTY(QString pictureFile READ pictureFile WRITE setPictureFile)
@@ -63,8 +61,6 @@ public:
     explicit PictureControl(QWidget* parent = nullptr);
 
     // The picture from the window description; the control takes its size.
-    void setPicture(const QPixmap& picture);
-    QPixmap picture() const { return QPixmap::fromImage(Bitmap()); }
     void setPictureFile(const QString& path);
     QString pictureFile() const { return pictureFile_; }
 
