@@ -120,13 +120,21 @@ void PictureControl::Show(const QRect& area) {
     update(deviceCopy_.isNull() ? area : area.adjusted(-1, -1, 1, 1));
 }
 
+// A region of several rectangles (a label lies on the picture) clips the painter to that shape,
+// and Qt then draws an image span by span, handing tall areas to worker threads of its own pool:
+// threads that stay alive, and wake the program, 30 s after the window showed. Clipped to the one
+// rectangle being drawn, the image is copied in one block on this thread.
 void PictureControl::paintEvent(QPaintEvent* event) {
     Decode();
     QPainter painter(this);
     const qreal scale = painter.deviceTransform().m11();
     if (scale == std::floor(scale)) {
         // Whole factors: without smoothing every bitmap pixel becomes an exact square of device pixels.
-        for (const QRect& area : event->region()) painter.drawImage(area, bitmap_, area);
+        const bool pieces = event->region().rectCount() > 1;
+        for (const QRect& area : event->region()) {
+            if (pieces) painter.setClipRect(area);
+            painter.drawImage(area, bitmap_, area);
+        }
         if (!deviceCopy_.isNull()) {
             deviceCopy_ = QImage();
             staleCount_ = 0;
@@ -204,10 +212,13 @@ void PictureControl::PaintResampled(QPainter& painter, const QRegion& region) {
     // Device pixels of the copy land 1:1 on device pixels of the window.
     painter.setWorldTransform(QTransform::fromTranslate(-phase.x(), -phase.y()) *
                               QTransform::fromScale(1 / scale, 1 / scale));
+    const bool pieces = region.rectCount() > 1;
     for (const QRect& area : region) {
         const auto [left, right] = DeviceSpan(area.left(), area.right() + 1, scale, phase.x());
         const auto [top, bottom] = DeviceSpan(area.top(), area.bottom() + 1, scale, phase.y());
         const QRect onDevice = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & deviceCopy_.rect();
+        // Device pixels map 1:1 here, so the clip is exact and draws only what drawImage would.
+        if (pieces) painter.setClipRect(onDevice);
         painter.drawImage(onDevice.topLeft(), deviceCopy_, onDevice);
     }
 }
