@@ -8,7 +8,6 @@
 #include "game/host.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
-#include "platform/error.h"
 #include "platform/first_frame.h"
 #include "platform/idle.h"
 #include "records/dialog.h"
@@ -35,7 +34,7 @@ QIcon ProgramIcon() {
 void CheckHiddenWindowPictures() {
     for (const char* name : {"SCORES", "DIALOG", "ABOUT"})
         if (platform::FindImageResource(QLatin1String(name)).isEmpty())
-            throw platform::Error(QStringLiteral("Ресурс %1 не найден").arg(QLatin1String(name)));
+            throw platform::ImageResourceMissing(QLatin1String(name));
 }
 
 }  // namespace

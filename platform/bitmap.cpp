@@ -142,6 +142,8 @@ QString FindImageResource(const QString& name) {
     return {};
 }
 
+Error ImageResourceMissing(const QString& name) { return Error(QStringLiteral("Ресурс %1 не найден").arg(name)); }
+
 QImage DecodeBitmapFile(const QByteArray& bytes, BitmapDecoding decoding) {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     if (bytes.size() < 14 + 40 || data[0] != 'B' || data[1] != 'M') return {};
@@ -173,7 +175,7 @@ void Bitmap::LoadFromResourceName(const QString& name) {
     QImage loaded = DecodeBitmapFile(bytes);
     // Any other kind of file still loads, through Qt's readers.
     if (loaded.isNull() && !bytes.isEmpty()) loaded.loadFromData(bytes);
-    if (loaded.isNull()) throw Error(QStringLiteral("Ресурс %1 не найден").arg(name));
+    if (loaded.isNull()) throw ImageResourceMissing(name);
     image_ = loaded.convertToFormat(QImage::Format_RGB32);
 }
 

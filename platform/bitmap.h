@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/error.h"
+
 namespace platform {
 
 class Bitmap {
@@ -24,6 +26,8 @@ private:
 // Resource path of the image whose name, without the extension, matches name ignoring case;
 // empty when there is none.
 QString FindImageResource(const QString& name);
+// The error a missing image resource raises: "Ресурс NAME не найден".
+Error ImageResourceMissing(const QString& name);
 
 // General reads every depth through one loop; Fastest takes a loop of its own for the depths that
 // have one (24 bits), with the same pixels.

@@ -85,6 +85,14 @@ bool BecomePlayer() {
     return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(Player) == 0 && setuid(Player) == 0);
 }
 
+// For the rest of a child's life every write past bytes fails with EFBIG, as it does in the game,
+// which ignores SIGXFSZ.
+void LimitFileSize(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 // Runs body in a child process, as the player where asked, and returns whether it exited 0.
 template <class Body>
 bool InChild(Body body, bool dropPrivileges) {
@@ -312,9 +320,7 @@ TEST_F(Store, ASaveThatFailsMidwayLeavesTheOldFileWhole) {
     // The file size limit stops the new file after 100 bytes.
     EXPECT_TRUE(InChild(
         [&] {
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{100, 100};
-            setrlimit(RLIMIT_FSIZE, &limit);
+            LimitFileSize(100);
             ResetScoreTable();
             return !SaveScoreTable();
         },
@@ -521,9 +527,7 @@ TEST_F(Store, AWriteThatFailsInPlaceLeavesTheOldBytesAndLength) {
         chmod(".", 0555);
         EXPECT_TRUE(InChild(
             [&] {
-                signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit{100, 100};
-                setrlimit(RLIMIT_FSIZE, &limit);
+                LimitFileSize(100);
                 LoadScoreTable();
                 InsertRecord(0, "new", 5000, 1, 1);
                 return SaveScoreTable().failure == SaveFailure::TooLarge;
