@@ -98,6 +98,7 @@ void TellNotSaved(int level, SaveResult result) {
     case SaveFailure::NotPermitted: reason = "нет права записи"; break;
     case SaveFailure::TooLarge: reason = "файл превысил допустимый размер"; break;
     case SaveFailure::OldTableUnreadable: reason = "прежнюю таблицу не удалось прочитать"; break;
+    case SaveFailure::Locked: reason = "таблицу держит другая программа"; break;
     case SaveFailure::None:
     case SaveFailure::WriteError: break;
     }

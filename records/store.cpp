@@ -1,16 +1,11 @@
-// store.cpp: the records files, their bytes, ranking and the names' code page.
+// store.cpp: the records tables, their bytes, ranking and the names' code page; the files
+// themselves are table_file's.
 #include "records/store.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace records {
 
@@ -65,193 +60,11 @@ void CopyName(char (&field)[NameBytes], const char* text, std::size_t length) {
     if (length < NameBytes) field[length] = '\0';
 }
 
-bool ReadAll(int fd, unsigned char* into, std::size_t want, std::size_t& got) {
-    got = 0;
-    while (got < want) {
-        const ssize_t n = read(fd, into + got, want - got);
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const unsigned char* from, std::size_t size, off_t at) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pwrite(fd, from + done, size - done, at + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void SetDefaultTable() {
     for (int i = 0; i < TableSize; ++i) SetDefaultEntry(i);
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// Follows the table's name link by link to the file it stands for, which may not exist yet (a
-// dangling link names the file a save creates). As the kernel's protected-links rule does, a link
-// in a sticky world-writable folder is followed only when it is ours or the folder owner's, on
-// every machine alike. False, with errno, when the name cannot be followed.
-bool ResolveTable(const std::string& name, std::string& target) {
-    std::string path = name;
-    for (int hops = 0;; ++hops) {
-        struct stat link;
-        if (lstat(path.c_str(), &link) != 0) {
-            if (errno != ENOENT) return false;
-            target = path;
-            return true;
-        }
-        if (!S_ISLNK(link.st_mode)) {
-            target = path;
-            return true;
-        }
-        if (hops == 40) {
-            errno = ELOOP;
-            return false;
-        }
-        const std::string folder = FolderOf(path);
-        struct stat holder;
-        if (stat(folder.c_str(), &holder) != 0) return false;
-        const bool shared = (holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH);
-        if (shared && link.st_uid != geteuid() && link.st_uid != holder.st_uid) {
-            errno = EACCES;
-            return false;
-        }
-        char text[4096];
-        const ssize_t length = readlink(path.c_str(), text, sizeof text - 1);
-        if (length < 0) return false;
-        text[length] = '\0';
-        path = text[0] == '/' ? std::string(text) : folder + "/" + text;
-    }
-}
-
-// What a table file holds: its first FileBytes bytes and its length. False, with errno, when it
-// is missing (ENOENT), no regular file, or cannot be read up to there: a FIFO or a device must not
-// hang the game, and a read that fails midway is no short table.
-bool ReadTableFile(const std::string& path, unsigned char (&bytes)[FileBytes], std::size_t& got, off_t& length) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info;
-    bool read = fstat(fd, &info) == 0;
-    if (read && !S_ISREG(info.st_mode)) {
-        errno = EINVAL;
-        read = false;
-    }
-    read = read && ReadAll(fd, bytes, sizeof bytes, got);
-    const int error = errno;
-    close(fd);
-    errno = error;
-    length = read ? info.st_size : 0;
-    return read;
-}
-
-// Temporary files are "scoresX.new-" and six letters of mkostemp.
-bool IsTemporaryOf(const char* entry, const std::string& table) {
-    const std::string prefix = table + ".new-";
-    return std::strncmp(entry, prefix.c_str(), prefix.size()) == 0 && std::strlen(entry) == prefix.size() + 6;
-}
-
-// A save killed before its rename leaves its temporary file: removed once it is older than any
-// save still running could be, and only when it is plainly ours.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& table) {
-    DIR* listing = opendir(folder.c_str());
-    if (!listing) return;
-    const time_t oldest = time(nullptr) - 60;
-    while (const dirent* entry = readdir(listing)) {
-        if (!IsTemporaryOf(entry->d_name, table)) continue;
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat info;
-        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-            info.st_mtime < oldest)
-            unlink(path.c_str());
-    }
-    closedir(listing);
-}
-
-// The group a file made in folder gets.
-gid_t NewFileGroup(const std::string& folder) {
-    struct stat info;
-    if (stat(folder.c_str(), &info) == 0 && (info.st_mode & S_ISGID)) return info.st_gid;
-    return getegid();
-}
-
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    // The rename is done; a folder that cannot be synced still holds the new table.
-    fsync(fd);
-    close(fd);
-}
-
-// A temporary file beside the real one, synced and renamed over it: the old table stays whole
-// until the new one is complete. False, with errno; made tells whether a temporary file could be
-// created at all.
-bool ReplaceFile(const std::string& path, const std::string& table, mode_t mode,
-                 const unsigned char (&bytes)[FileBytes], bool& made) {
-    const std::string folder = FolderOf(path);
-    std::string temporary = folder + "/" + table + ".new-XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    made = fd >= 0;
-    if (fd < 0) return false;
-    bool done = fchmod(fd, mode) == 0 && WriteAll(fd, bytes, sizeof bytes, 0) && fsync(fd) == 0;
-    int error = errno;
-    if (close(fd) != 0 && done) {
-        error = errno;
-        done = false;
-    }
-    if (done && rename(temporary.c_str(), path.c_str()) == 0) {
-        SyncFolder(folder);
-        return true;
-    }
-    if (done) error = errno;
-    unlink(temporary.c_str());
-    errno = error;
-    return false;
-}
-
-// Writes the table over the file's first bytes through fd; when that fails, the old bytes and the
-// old length go back, so the file never holds a mixture. A longer file is cut only once the new
-// table is safely in: its bytes past the table mean nothing.
-bool OverwriteInPlace(int fd, const unsigned char (&bytes)[FileBytes], const unsigned char* old, std::size_t oldBytes,
-                      off_t oldLength) {
-    if (WriteAll(fd, bytes, sizeof bytes, 0) && fsync(fd) == 0) {
-        if (oldLength > FileBytes && ftruncate(fd, FileBytes) == 0) fsync(fd);
-        return true;
-    }
-    const int error = errno;
-    WriteAll(fd, old, oldBytes, 0);
-    if (oldLength < FileBytes) ftruncate(fd, oldLength);
-    fsync(fd);
-    errno = error;
-    return false;
-}
-
 SaveResult Failed(SaveFailure failure) { return SaveResult{failure}; }
-SaveResult FailedWith(int error) { return SaveResult{FailureOf(error)}; }
-
-int heldLock = -1;
-int lockDepth = 0;
 
 }  // namespace
 
@@ -273,10 +86,10 @@ void EncodeTable(unsigned char (&bytes)[FileBytes]) {
     for (int k = 0; k < TableSize; ++k) {
         unsigned char* at = bytes + RecordBytes * k;
         const ScoreRecord& entry = ScoreTable[k];
-        std::memcpy(at, entry.Name, NameBytes);
-        PutInt(at + 20, entry.Points);
-        PutInt(at + 24, entry.Lines);
-        PutInt(at + 28, entry.Blocks);
+        std::memcpy(at + NameOffset, entry.Name, NameBytes);
+        PutInt(at + PointsOffset, entry.Points);
+        PutInt(at + LinesOffset, entry.Lines);
+        PutInt(at + BlocksOffset, entry.Blocks);
     }
 }
 
@@ -290,69 +103,26 @@ void DecodeTable(const unsigned char* bytes, std::size_t size) {
         }
         const unsigned char* at = bytes + RecordBytes * k;
         ScoreRecord& entry = ScoreTable[k];
-        std::memcpy(entry.Name, at, NameBytes);
-        entry.Points = GetInt(at + 20);
-        entry.Lines = GetInt(at + 24);
-        entry.Blocks = GetInt(at + 28);
+        std::memcpy(entry.Name, at + NameOffset, NameBytes);
+        entry.Points = GetInt(at + PointsOffset);
+        entry.Lines = GetInt(at + LinesOffset);
+        entry.Blocks = GetInt(at + BlocksOffset);
     }
-}
-
-SaveFailure FailureOf(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT: return SaveFailure::NoSpace;
-    case EACCES:
-    case EPERM:
-    case EROFS: return SaveFailure::NotPermitted;
-    case EFBIG: return SaveFailure::TooLarge;
-    default: return SaveFailure::WriteError;
-    }
-}
-
-TableLock::TableLock(bool exclusive) {
-    if (lockDepth++ > 0) return;
-    // The working folder itself is locked, so no lock file appears beside the tables.
-    heldLock = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (heldLock < 0) return;
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    for (;;) {
-        if (flock(heldLock, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return;
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        // No locks on this file system, or another game holds it too long: go on without.
-        if (errno != EWOULDBLOCK || now.tv_sec - start.tv_sec >= 2) break;
-        const timespec pause{0, 10'000'000};
-        nanosleep(&pause, nullptr);
-    }
-    close(heldLock);
-    heldLock = -1;
-}
-
-TableLock::~TableLock() {
-    if (--lockDepth > 0 || heldLock < 0) return;
-    close(heldLock);
-    heldLock = -1;
 }
 
 void LoadScoreTable() {
     TableLock lock(false);
     const std::string name = ScoreFileName(TableLevel);
-    std::string path;
-    const bool followed = ResolveTable(name, path);
-    RemoveStaleTemporaries(".", name);
-    if (followed && FolderOf(path) != ".") RemoveStaleTemporaries(FolderOf(path), name);
-
     unsigned char bytes[FileBytes];
     std::size_t got = 0;
-    off_t length = 0;
-    if (followed && ReadTableFile(path, bytes, got, length)) {
+    if (ReadTableFile(name, bytes, sizeof bytes, got)) {
         DecodeTable(bytes, got);
         return;
     }
-    if (followed && errno == ENOENT) {
+    if (errno == ENOENT) {
+        // Made under the exclusive lock: two games must not both find it missing and write it.
         ResetScoreTable();
-        if (ReadTableFile(path, bytes, got, length)) {
+        if (ReadTableFile(name, bytes, sizeof bytes, got)) {
             DecodeTable(bytes, got);
             return;
         }
@@ -363,45 +133,10 @@ void LoadScoreTable() {
 
 SaveResult SaveScoreTable() {
     TableLock lock(true);
-    const std::string name = ScoreFileName(TableLevel);
+    if (!lock.Held()) return Failed(SaveFailure::Locked);
     unsigned char bytes[FileBytes];
     EncodeTable(bytes);
-    std::string path;
-    if (!ResolveTable(name, path)) return FailedWith(errno);
-
-    unsigned char old[FileBytes];
-    std::size_t oldBytes = 0;
-    off_t oldLength = 0;
-    bool made = false;
-    if (!ReadTableFile(path, old, oldBytes, oldLength)) {
-        if (errno != ENOENT) return Failed(SaveFailure::OldTableUnreadable);
-        // No table yet: it appears whole or not at all.
-        if (ReplaceFile(path, name, NewFileMode(), bytes, made)) return {};
-        return FailedWith(errno);
-    }
-
-    // Writable as a plain save would judge it: the kernel's modes and sticky-folder rules decide.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return FailedWith(errno);
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return Failed(SaveFailure::OldTableUnreadable);
-    }
-    // A new file would belong to us and lose the file's other names: such a file is written in place.
-    const bool replaceable =
-        info.st_uid == geteuid() && info.st_gid == NewFileGroup(FolderOf(path)) && info.st_nlink == 1;
-    bool saved = replaceable && ReplaceFile(path, name, info.st_mode & 07777, bytes, made);
-    int error = errno;
-    // Where no temporary file can be made (a read-only folder, no free inodes) the file itself is
-    // still writable.
-    if (!saved && !made) {
-        saved = OverwriteInPlace(fd, bytes, old, oldBytes, oldLength);
-        error = errno;
-    }
-    close(fd);
-    if (saved) return {};
-    return FailedWith(error);
+    return Failed(WriteTableFile(ScoreFileName(TableLevel), bytes, sizeof bytes));
 }
 
 SaveResult ResetScoreTable() {
@@ -416,6 +151,11 @@ EnterOutcome EnterResult(std::string_view name, std::int32_t points, std::int32_
     const int rank = RankOf(points);
     if (rank < 0) return outcome;
     outcome.entered = true;
+    if (!lock.Held()) {
+        // Another program holds the folder: a save now could lose its record or this one.
+        outcome.saved = Failed(SaveFailure::Locked);
+        return outcome;
+    }
     InsertRecord(rank, name, points, lines, blocks);
     outcome.saved = SaveScoreTable();
     if (!outcome.saved) LoadScoreTable();

@@ -6,12 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "records/table_file.h"
+
 namespace records {
 
 constexpr int TableSize = 10;
 constexpr int NameBytes = 20;
 constexpr int RecordBytes = 32;
 constexpr int FileBytes = TableSize * RecordBytes;
+// Where a record's fields lie in its 32 bytes.
+constexpr int NameOffset = 0;
+constexpr int PointsOffset = 20;
+constexpr int LinesOffset = 24;
+constexpr int BlocksOffset = 28;
 // What the name dialog lets the player type, one byte each in the file.
 constexpr int MaxNameChars = 18;
 
@@ -32,50 +39,32 @@ extern int TableLevel;
 // "scoresa", "scoresb" or "scoresc", in the working folder.
 std::string ScoreFileName(int level);
 
-// Why a table was not saved. OldTableUnreadable: the file is there but could not be read to its
-// end (or is no regular file), so saving would lose the entries it holds.
-enum class SaveFailure { None, NoSpace, NotPermitted, TooLarge, OldTableUnreadable, WriteError };
-
 struct SaveResult {
     SaveFailure failure = SaveFailure::None;
     explicit operator bool() const { return failure == SaveFailure::None; }
 };
 
-// The failure an errno of a failed write stands for.
-SaveFailure FailureOf(int error);
-
-// Makes ScoreTable hold the current level's file. A missing file is created with the default
-// table first. Records the file lacks, and a file that cannot be read at all, give the default
-// entries of their ranks in memory; a file that cannot be read is never saved over. Removes the
-// level's temporary files that killed saves left behind.
+// Makes ScoreTable hold the current level's file (ReadTableFile). A missing file is created with
+// the default table first, under the exclusive lock. Records the file lacks, and a file that cannot
+// be read at all, give the default entries of their ranks in memory; a file that cannot be read is
+// never saved over. Goes on without the lock when another program holds it too long.
 void LoadScoreTable();
-// Replaces the current level's file with ScoreTable: atomically beside the file where the folder
-// allows it and the file's owner, group and links would survive, else in place with the old bytes
-// put back on failure. A symbolic link is followed to the file it names. On failure the old file
-// is whole and the result says why.
+// Replaces the current level's file with ScoreTable (WriteTableFile), under the exclusive lock:
+// when another program holds the lock too long nothing is written and the result says Locked. On
+// failure the old file is whole and the result says why.
 SaveResult SaveScoreTable();
 // Puts the default table into ScoreTable and saves it.
 SaveResult ResetScoreTable();
 
 // A finished game's result entered into the current level's table as the file holds it now: the
 // table is loaded again, ranked again and saved, all under the folder's lock, so that a record
-// another game saved meanwhile is kept. After a failed save ScoreTable holds the file again.
+// another game saved meanwhile is kept. Without the lock nothing is saved (Locked). After a failed
+// save ScoreTable holds the file again.
 struct EnterOutcome {
     bool entered = false;  // the result still beat an entry
     SaveResult saved;
 };
 EnterOutcome EnterResult(std::string_view name, std::int32_t points, std::int32_t lines, std::int32_t blocks);
-
-// Holds the working folder's lock while it lives: shared for reading, exclusive for changing a
-// table, waiting about two seconds at most. Where the file system has no locks it holds nothing.
-// Inside a held lock, further ones are no-ops.
-class TableLock {
-public:
-    explicit TableLock(bool exclusive);
-    ~TableLock();
-    TableLock(const TableLock&) = delete;
-    TableLock& operator=(const TableLock&) = delete;
-};
 
 // Entry rank of the default table: "Пусто", 120 - 10 rank, 12 - rank, 60 - 5 rank. Only the name's
 // bytes up to its zero byte are written, as a copied name writes them.
