@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -538,23 +540,83 @@ TEST_F(Store, AWriteThatFailsInPlaceLeavesTheOldBytesAndLength) {
     }
 }
 
+TEST_F(Store, AKilledInPlaceSaveUnderASmallSizeLimitLeavesTheOldTable) {
+    // The read-only folder makes the save write in place, and the limit would stop the write after
+    // 100 bytes: whenever the save is killed, the file holds exactly the old table.
+    WriteFile("scoresb", DistinctFile());
+    chown("scoresb", Player, Player);
+    chmod("scoresb", 0666);
+    chmod(".", 0555);
+    const std::string player = std::to_string(Player);
+    // Each write in turn held back for a second, and the save killed as soon as the file changes
+    // (or once it has ended by itself, having told its failure).
+    const bool traced = std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+    for (int held = 1; traced && held <= 3; ++held) {
+        SCOPED_TRACE(held);
+        const std::string when = "inject=pwrite64:delay_exit=1000000:when=" + std::to_string(held);
+        const pid_t child = fork();
+        if (child == 0) {
+            setpgid(0, 0);
+            // The leak checker cannot work under a tracer.
+            const char* options = std::getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+            execlp("strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64", "-e", when.c_str(),
+                   MORVANTA_SAVE_IN_PLACE, folder.c_str(), player.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        bool ended = false;
+        while (!ended && ReadFile("scoresb") == DistinctFile()) ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) {
+            kill(-child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_EQ(ReadFile("scoresb"), DistinctFile());
+        if (ended) {
+            EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(SaveFailure::TooLarge));
+        }
+    }
+    if (!traced) std::printf("strace cannot run here: only the random kills are tried\n");
+    // And killed at random instants.
+    std::mt19937 random(11);
+    for (int round = 0; round < 100; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!BecomePlayer()) _exit(3);
+            LimitFileSize(100);
+            for (;;) {
+                LoadScoreTable();
+                InsertRecord(0, "new", 5000, 1, 1);
+                SaveScoreTable();
+            }
+        }
+        usleep(std::uniform_int_distribution<int>(0, 2000)(random));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        ASSERT_EQ(ReadFile("scoresb"), DistinctFile()) << "round " << round;
+    }
+    chmod(".", 0777);
+}
+
 TEST_F(Store, AResultIsRankedAgainstTheTableAsAnotherGameLeftIt) {
     LoadScoreTable();
     // Game A waits for its player's name; game B, in the same folder, holds the lock while it
-    // saves its record.
-    int ready[2];
+    // saves its record, which it does once A's player has closed the dialog.
+    int ready[2], go[2];
     ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
     const pid_t other = fork();
     if (other == 0) {
         TableLock lock(true);
         LoadScoreTable();
-        if (write(ready[1], "!", 1) != 1) _exit(1);
-        usleep(300'000);
+        char byte = 0;
+        if (!lock.Held() || write(ready[1], "!", 1) != 1 || read(go[0], &byte, 1) != 1) _exit(1);
         InsertRecord(0, "B", 700, 7, 7);
         _exit(SaveScoreTable() ? 0 : 1);
     }
     char signal = 0;
     ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    ASSERT_EQ(write(go[1], "!", 1), 1);
     const EnterOutcome outcome = EnterResult("A", 600, 6, 6);
     int status = 0;
     waitpid(other, &status, 0);
