@@ -100,6 +100,7 @@ homes="$scratch/homes"
 mkdir -m 755 "$homes"
 for home in usual account keep readonly noshare; do mkdir "$homes/$home"; done
 mkdir -p "$homes/keep/.local/share/morvanta"
+chmod 755 "$homes/keep/.local/share/morvanta"
 echo "records" >"$homes/keep/.local/share/morvanta/scoresb"
 echo "old" >"$homes/keep/.local/share/morvanta/2.wav"
 echo "not a folder" >"$homes/noshare/.local"
@@ -111,9 +112,16 @@ chmod 555 "$homes/readonly"
 run usual HOME="$homes/usual"
 started_in usual "$homes/usual/.local/share/morvanta"
 said_like usual ""
+# A folder the launcher makes is the player's alone, so no one else can take the game's lock; the
+# folders above it are ordinary ones.
+[ "$(mode_of "$started")" = 700 ] || fail "usual: the game folder it made has mode $(mode_of "$started")"
+[ "$(mode_of "$homes/usual/.local/share")" != 700 ] || fail "usual: the folders above the game folder are 0700 too"
 run keep HOME="$homes/keep"
 started_in keep "$homes/keep/.local/share/morvanta"
 [ "$(cat "$started/scoresb")" = "records" ] || fail "keep: the records table was touched"
+# One that is there already keeps its mode, without a word.
+[ "$(mode_of "$started")" = 755 ] || fail "keep: the existing game folder's mode became $(mode_of "$started")"
+said_like keep ""
 run relative HOME="$homes/usual" XDG_DATA_HOME="data"
 started_in relative "$homes/usual/.local/share/morvanta"
 [ ! -e "$scratch/cwd-relative/data" ] || fail "relative XDG_DATA_HOME: a folder was made under the working folder"
@@ -128,6 +136,7 @@ said_like datafile "*$scratch/datafile/morvanta*$homes/usual/.local/share/morvan
 run noshare HOME="$homes/noshare"
 started_in noshare "$homes/noshare/.morvanta"
 said_like noshare "*$homes/noshare/.morvanta*"
+[ "$(mode_of "$started")" = 700 ] || fail "noshare: the game folder it made has mode $(mode_of "$started")"
 
 # A read-only game folder that is there already is used as it is: its tables stay, nothing is said.
 mkdir -p "$scratch/rodata/morvanta"
