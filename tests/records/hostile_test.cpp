@@ -442,7 +442,7 @@ TEST_F(Hostile, AHeldLockRefusesAndTellsEveryChangeAndLosesNoRecord) {
             SaveFailure record, clear;
             bool entered;
             double recordSeconds, clearSeconds;
-            std::int32_t shown;
+            std::int32_t shown, missingShown;
         };
         AsUser<Told> game(player(), [] {
             Told told{};
@@ -456,6 +456,10 @@ TEST_F(Hostile, AHeldLockRefusesAndTellsEveryChangeAndLosesNoRecord) {
             std::memset(ScoreTable, 0, sizeof ScoreTable);
             LoadScoreTable();
             told.shown = ScoreTable[0].Points;
+            // A missing table is made only under the exclusive lock: meanwhile its defaults show.
+            TableLevel = 0;
+            LoadScoreTable();
+            told.missingShown = ScoreTable[9].Points;
             return told;
         });
         Told told{};
@@ -469,10 +473,15 @@ TEST_F(Hostile, AHeldLockRefusesAndTellsEveryChangeAndLosesNoRecord) {
         EXPECT_LT(told.clearSeconds, 2.5);
         EXPECT_EQ(told.shown, 1000);
         EXPECT_EQ(ReadFile("scoresb"), table);
+        EXPECT_EQ(told.missingShown, 30);
+        EXPECT_FALSE(fs::exists("scoresa"));
 
         // Once the lock is free, the next record saves.
         holder.Release();
-        AsUser<SaveFailure> next(player(), [] { return EnterResult("new", 5000, 1, 1).saved.failure; });
+        AsUser<SaveFailure> next(player(), [] {
+            TableLevel = 1;
+            return EnterResult("new", 5000, 1, 1).saved.failure;
+        });
         SaveFailure failure = SaveFailure::WriteError;
         ASSERT_TRUE(next.Wait(failure));
         EXPECT_EQ(failure, SaveFailure::None);
