@@ -107,7 +107,11 @@ bool FollowLink(Descriptor& folder, const Descriptor& link, const struct stat& l
     }
     char text[4096];
     const ssize_t length = readlinkat(link.Get(), "", text, sizeof text - 1);
-    if (length <= 0) return false;
+    if (length < 0) return false;
+    if (length == 0) {
+        errno = ENOENT;
+        return false;
+    }
     text[length] = '\0';
     if (text[0] == '/') {
         folder.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -144,7 +148,7 @@ bool Resolve(const std::string& path, int flags, Target& target) {
             }
         }
         // A folder on the way, or a link: looked at without following it.
-        const Descriptor next(openat(folder.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor next(openat(folder.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat info;
         if (!next.Open() || fstat(next.Get(), &info) != 0) return false;
         if (S_ISLNK(info.st_mode)) {
@@ -154,8 +158,7 @@ bool Resolve(const std::string& path, int flags, Target& target) {
             errno = EAGAIN;
             return false;
         } else if (S_ISDIR(info.st_mode)) {
-            folder.Reset(dup(next.Get()));
-            if (!folder.Open()) return false;
+            folder = std::move(next);
         } else {
             errno = ENOTDIR;
             return false;
