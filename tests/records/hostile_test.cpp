@@ -83,11 +83,13 @@ public:
         if (made_) return true;
         if (geteuid() != 0) return false;
         const std::string suffix = std::to_string(getpid());
+        // Removed at exit too, should a test end the process early.
+        std::atexit(Remove);
+        made_ = true;
         for (User* user : {&player_, &stranger_}) {
-            user->name = (user == &player_ ? "mvplayer" : "mvstranger") + suffix;
-            if (!RunPatiently("useradd -M -U -d /nonexistent -s /usr/sbin/nologin " + user->name)) return false;
-            made_ = true;
-            std::atexit(Remove);
+            const std::string name = (user == &player_ ? "mvplayer" : "mvstranger") + suffix;
+            if (!RunPatiently("useradd -M -U -d /nonexistent -s /usr/sbin/nologin " + name)) return false;
+            user->name = name;
             const passwd* entry = getpwnam(user->name.c_str());
             if (!entry) return false;
             user->uid = entry->pw_uid;
