@@ -259,7 +259,7 @@ TEST_F(Hostile, SwappedNamesInAStickyFolderNeverLeadASaveToAnotherFile) {
     const std::string home = base + "/home";
     fs::create_directory(shared);
     chmod(shared.c_str(), 01777);
-    fs::create_directories(home + "/work");
+    fs::create_directories(home + "/game");
     struct Case {
         const char* what;
         std::string work;                          // where the player's game runs
@@ -307,23 +307,23 @@ TEST_F(Hostile, SwappedNamesInAStickyFolderNeverLeadASaveToAnotherFile) {
          },
          {shared + "/scoresb", shared + "/bait"}},
         {"the player's own link into the sticky folder",
-         home + "/work",
+         home + "/game",
          shared + "/table",
          [&] {
              strangers(shared + "/table", false);
-             symlink((shared + "/table").c_str(), (home + "/work/scoresb").c_str());
-             Own(home + "/work/scoresb", player());
+             symlink((shared + "/table").c_str(), (home + "/game/scoresb").c_str());
+             Own(home + "/game/scoresb", player());
              bait(home + "/hard");
          },
          {shared + "/table", shared + "/bait"}},
         {"a link among the folders of the path",
-         home + "/work",
+         home + "/game",
          shared + "/dir/scoresb",
          [&] {
              strangers(shared + "/dir", true);
              strangers(shared + "/dir/scoresb", false);
-             symlink((shared + "/dir/scoresb").c_str(), (home + "/work/scoresb").c_str());
-             Own(home + "/work/scoresb", player());
+             symlink((shared + "/dir/scoresb").c_str(), (home + "/game/scoresb").c_str());
+             Own(home + "/game/scoresb", player());
              bait(home);
          },
          {shared + "/dir", shared + "/bait"}},
@@ -333,7 +333,7 @@ TEST_F(Hostile, SwappedNamesInAStickyFolderNeverLeadASaveToAnotherFile) {
         fs::remove_all(shared);
         fs::create_directory(shared);
         chmod(shared.c_str(), 01777);
-        fs::remove(home + "/work/scoresb");
+        fs::remove(home + "/game/scoresb");
         for (const char* name : {"hard", "hard2", "group", "scoresb"}) {
             WriteFile(home + "/" + name, OtherBytes(name[0]));
             chmod((home + "/" + name).c_str(), 0664);
@@ -343,7 +343,7 @@ TEST_F(Hostile, SwappedNamesInAStickyFolderNeverLeadASaveToAnotherFile) {
         link((home + "/hard").c_str(), (home + "/hard2").c_str());
         lchown((home + "/group").c_str(), player().uid, stranger().gid);
         Own(home, player());
-        Own(home + "/work", player());
+        Own(home + "/game", player());
         c.make();
         const auto before = Snapshot(home);
 
