@@ -246,13 +246,17 @@ QWidget* Application::ModalOwner() const {
 }
 
 int Application::ExecModal(QDialog& dialog) {
+    const QPointer<QWidget> active = activeWindow();
     QWidget* owner = ModalOwner();
     if (owner && owner != &dialog) {
         dialog.winId();
         owner->winId();
         dialog.windowHandle()->setTransientParent(owner->windowHandle());
     }
-    return dialog.exec();
+    const int result = dialog.exec();
+    // Without a window manager nobody else hands the keys back.
+    if (active && active->isVisible()) active->activateWindow();
+    return result;
 }
 
 MessageAnswer Application::MessageBox(const QString& text, MessageButtons buttons, QMessageBox::Icon icon) {
@@ -276,6 +280,7 @@ MessageAnswer Application::MessageBox(const QString& text, MessageButtons button
         box.setEscapeButton(ok);
     }
     PrepareModalWindow(&box);
+    KeepArrowsOffTheButtons(box);
     FitMessageBoxWidth(box);
     AlignTextWithoutIcon(box);
     box.exec();

@@ -57,12 +57,13 @@ public:
     // always-on-top window of ours, else the main window. A modal window made transient for it
     // is stacked above it by the window manager, never hidden under it.
     QWidget* ModalOwner() const;
-    // Shows dialog modally, transient for ModalOwner(), and waits until it is closed.
+    // Shows dialog modally, transient for ModalOwner(), and waits until it is closed; the window
+    // that was active before is active again afterwards.
     int ExecModal(QDialog& dialog);
 
     // Modal box with the title as caption, owned by ModalOwner(); the other windows take no input
     // meanwhile, and the window that was active before is active again afterwards. A question
-    // (Да, Нет) has Нет as its default and escape button.
+    // (Да, Нет) has Нет as its default and escape button; the arrows never move between the two.
     MessageAnswer MessageBox(const QString& text, MessageButtons buttons, QMessageBox::Icon icon = QMessageBox::NoIcon);
     // The error box: the message with a full stop, an error icon and OK.
     void ShowException(const std::exception& error);

@@ -273,10 +273,15 @@ private slots:
         ScoresForm->show();
         QCOMPARE(ScoresForm->Level->text(), QString("Легко"));
         QCOMPARE(cuesStarted, 2);
-        // Keys do not close it: only the title bar does.
-        QTest::keyClick(ScoresForm, Qt::Key_Escape);
+        // Return does not close it; Escape does, as its close box does, and the next opening is a
+        // new showing with its cue.
         QTest::keyClick(ScoresForm, Qt::Key_Return);
         QVERIFY(ScoresForm->isVisible());
+        QTest::keyClick(ScoresForm, Qt::Key_Escape);
+        QVERIFY(!ScoresForm->isVisible());
+        ScoresForm->show();
+        QCOMPARE(ScoresForm->Level->text(), QString("Легко"));
+        QCOMPARE(cuesStarted, 3);
         ScoresForm->close();
     }
 
