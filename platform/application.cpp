@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -299,6 +300,23 @@ void Application::Guarded(const std::function<void()>& action) {
     } catch (const std::exception& error) {
         ShowException(error);
     }
+}
+
+QString Application::QtTranslationsFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
+
+bool Application::UseQtTranslation(const QString& language, const QString& folder) {
+    auto* translation = new QTranslator(this);
+    if (!translation->load(QStringLiteral("qtbase_") + language, folder)) {
+        delete translation;
+        return false;
+    }
+    if (qtTranslation_) {
+        removeTranslator(qtTranslation_);
+        delete qtTranslation_;
+    }
+    installTranslator(translation);
+    qtTranslation_ = translation;
+    return true;
 }
 
 bool Application::HelpContext(unsigned long context) {

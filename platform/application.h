@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QTranslator>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -70,6 +71,12 @@ public:
     // Runs action; an exception escaping it is shown in the error box.
     void Guarded(const std::function<void()>& action);
 
+    // Qt's own texts (context menus, standard dialogs) in language, from Qt's translation
+    // qtbase_<language> in folder (Qt's own translations by default). Returns false and changes
+    // nothing when that file is missing or unreadable: Qt then speaks English, as without a call.
+    bool UseQtTranslation(const QString& language, const QString& folder = QtTranslationsFolder());
+    static QString QtTranslationsFolder();
+
     // Help on a context number from the help file, with the main window as owner.
     bool HelpContext(unsigned long context);
 
@@ -95,6 +102,7 @@ private:
     std::vector<OwnedForm> forms_;
     QPointer<QWidget> mainForm_;
     QEventLoop* loop_ = nullptr;  // the message loop while Run runs
+    QTranslator* qtTranslation_ = nullptr;
     bool terminated_ = false;
 };
 

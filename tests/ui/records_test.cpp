@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <csignal>
@@ -383,6 +385,29 @@ private slots:
         QCOMPARE(Row(0).points->text(), QString("500"));
         QCOMPARE(Row(2).points->text(), QString("115"));
         ScoresForm->close();
+    }
+
+    // The game speaks Russian whatever the locale, Qt's own words too: the name box's context menu
+    // is the one place a player meets them.
+    void theNameBoxContextMenuIsRussian() {
+        if (!QFileInfo::exists(platform::Application::QtTranslationsFolder() + "/qtbase_ru.qm")) QSKIP("Qt's Russian translation is not installed");
+        const auto shown = [] {
+            QStringList texts;
+            std::unique_ptr<QMenu> menu(DialogForm->Edit->createStandardContextMenu());
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator()) texts << action->text().section('\t', 0, 0).remove('&');
+            return texts;
+        };
+        const QStringList russian = shown();
+        QCOMPARE(russian.size(), 7);  // undo, redo, cut, copy, paste, delete, select all
+        for (const QString& text : russian) {
+            QVERIFY2(!text.contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression("[А-Яа-яЁё]")), qPrintable(text));
+        }
+        // A folder without the translation changes nothing: the Russian stays.
+        QTemporaryDir empty;
+        QVERIFY(!platform::App()->UseQtTranslation("ru", empty.path()));
+        QCOMPARE(shown(), russian);
     }
 
     void theCloseBoxEntersTheResultAndAnyNameIsStoredInTheCodePage() {
