@@ -11,16 +11,16 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
-#include <locale.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
-#include <clocale>
 #include <cstring>
 #include <memory>
 #include <mutex>

@@ -390,7 +390,8 @@ private slots:
     // The game speaks Russian whatever the locale, Qt's own words too: the name box's context menu
     // is the one place a player meets them.
     void theNameBoxContextMenuIsRussian() {
-        if (!QFileInfo::exists(platform::Application::QtTranslationsFolder() + "/qtbase_ru.qm")) QSKIP("Qt's Russian translation is not installed");
+        if (!QFileInfo::exists(platform::Application::QtTranslationsFolder() + "/qtbase_ru.qm"))
+            QSKIP("Qt's Russian translation is not installed");
         const auto shown = [] {
             QStringList texts;
             std::unique_ptr<QMenu> menu(DialogForm->Edit->createStandardContextMenu());
