@@ -22,6 +22,11 @@ TAboutForm::TAboutForm() {
 // Closing a modal window ends its display with the cancel result.
 void TAboutForm::OkLabelClick(QObject*) { close(); }
 
-void TAboutForm::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+void TAboutForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        event->ignore();
+}
 
 void AboutGameClick() { platform::App()->ExecModal(*AboutForm); }

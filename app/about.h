@@ -12,7 +12,7 @@ public:
     void OkLabelClick(QObject* Sender);
 
 protected:
-    // The window has no keyboard handling: Escape does not close it.
+    // Escape closes the window as its close box does, also where no window manager gives it one.
     void keyPressEvent(QKeyEvent* event) override;
 };
 

@@ -43,6 +43,9 @@ void CreateMainWindow(platform::Application& application) {
     application.Title = QStringLiteral("Morvanta");
     application.HelpFile = QString::fromLatin1(HelpFileName);
     application.setWindowIcon(ProgramIcon());
+    // The game speaks only Russian, whatever the locale; without Qt's translation installed, Qt's
+    // few own words (an edit box's context menu) stay English.
+    application.UseQtTranslation(QStringLiteral("ru"));
 
     // Nothing opens the other windows before they exist.
     ui::SetShellCommands({});

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -246,13 +247,17 @@ QWidget* Application::ModalOwner() const {
 }
 
 int Application::ExecModal(QDialog& dialog) {
+    const QPointer<QWidget> active = activeWindow();
     QWidget* owner = ModalOwner();
     if (owner && owner != &dialog) {
         dialog.winId();
         owner->winId();
         dialog.windowHandle()->setTransientParent(owner->windowHandle());
     }
-    return dialog.exec();
+    const int result = dialog.exec();
+    // Without a window manager nobody else hands the keys back.
+    if (active && active->isVisible()) active->activateWindow();
+    return result;
 }
 
 MessageAnswer Application::MessageBox(const QString& text, MessageButtons buttons, QMessageBox::Icon icon) {
@@ -276,6 +281,7 @@ MessageAnswer Application::MessageBox(const QString& text, MessageButtons button
         box.setEscapeButton(ok);
     }
     PrepareModalWindow(&box);
+    KeepArrowsOffTheButtons(box);
     FitMessageBoxWidth(box);
     AlignTextWithoutIcon(box);
     box.exec();
@@ -294,6 +300,23 @@ void Application::Guarded(const std::function<void()>& action) {
     } catch (const std::exception& error) {
         ShowException(error);
     }
+}
+
+QString Application::QtTranslationsFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
+
+bool Application::UseQtTranslation(const QString& language, const QString& folder) {
+    auto* translation = new QTranslator(this);
+    if (!translation->load(QStringLiteral("qtbase_") + language, folder)) {
+        delete translation;
+        return false;
+    }
+    if (qtTranslation_) {
+        removeTranslator(qtTranslation_);
+        delete qtTranslation_;
+    }
+    installTranslator(translation);
+    qtTranslation_ = translation;
+    return true;
 }
 
 bool Application::HelpContext(unsigned long context) {

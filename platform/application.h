@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QTranslator>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -57,17 +58,24 @@ public:
     // always-on-top window of ours, else the main window. A modal window made transient for it
     // is stacked above it by the window manager, never hidden under it.
     QWidget* ModalOwner() const;
-    // Shows dialog modally, transient for ModalOwner(), and waits until it is closed.
+    // Shows dialog modally, transient for ModalOwner(), and waits until it is closed; the window
+    // that was active before is active again afterwards.
     int ExecModal(QDialog& dialog);
 
     // Modal box with the title as caption, owned by ModalOwner(); the other windows take no input
     // meanwhile, and the window that was active before is active again afterwards. A question
-    // (Да, Нет) has Нет as its default and escape button.
+    // (Да, Нет) has Нет as its default and escape button; the arrows never move between the two.
     MessageAnswer MessageBox(const QString& text, MessageButtons buttons, QMessageBox::Icon icon = QMessageBox::NoIcon);
     // The error box: the message with a full stop, an error icon and OK.
     void ShowException(const std::exception& error);
     // Runs action; an exception escaping it is shown in the error box.
     void Guarded(const std::function<void()>& action);
+
+    // Qt's own texts (context menus, standard dialogs) in language, from Qt's translation
+    // qtbase_<language> in folder (Qt's own translations by default). Returns false and changes
+    // nothing when that file is missing or unreadable: Qt then speaks English, as without a call.
+    bool UseQtTranslation(const QString& language, const QString& folder = QtTranslationsFolder());
+    static QString QtTranslationsFolder();
 
     // Help on a context number from the help file, with the main window as owner.
     bool HelpContext(unsigned long context);
@@ -94,6 +102,7 @@ private:
     std::vector<OwnedForm> forms_;
     QPointer<QWidget> mainForm_;
     QEventLoop* loop_ = nullptr;  // the message loop while Run runs
+    QTranslator* qtTranslation_ = nullptr;
     bool terminated_ = false;
 };
 

@@ -1,6 +1,7 @@
 // modal.cpp: dialog frame, held keys, message box width.
 #include "platform/modal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -108,6 +109,24 @@ private:
     HeldKeyFilter* keys_;
 };
 
+// Swallows the arrow keys on their way to a button, which would move the focus with them.
+class ArrowKeyStop : public QObject {
+public:
+    explicit ArrowKeyStop(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: return true;
+        default: return false;
+        }
+    }
+};
+
 }  // namespace
 
 void SetDialogFrame(QWidget* window) {
@@ -126,6 +145,13 @@ void IgnoreKeysHeldOnOpen(QWidget* window) {
 void PrepareModalWindow(QWidget* window) {
     SetDialogFrame(window);
     IgnoreKeysHeldOnOpen(window);
+}
+
+void KeepArrowsOffTheButtons(QMessageBox& box) {
+    auto* stop = new ArrowKeyStop(&box);
+    // The box itself too: it takes the keys while no button holds the focus.
+    box.installEventFilter(stop);
+    for (QAbstractButton* button : box.findChildren<QAbstractButton*>()) button->installEventFilter(stop);
 }
 
 void FitMessageBoxWidth(QMessageBox& box) {

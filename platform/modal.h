@@ -21,6 +21,11 @@ void IgnoreKeysHeldOnOpen(QWidget* window);
 // Both of the above: the one call a new modal window needs.
 void PrepareModalWindow(QWidget* window);
 
+// In a box with buttons only Tab, Shift+Tab and the mouse move between them: the arrows are the
+// game's own keys, and a player who keeps playing into a box must not land on another answer.
+// Return and Space still answer the button that has the focus.
+void KeepArrowsOffTheButtons(QMessageBox& box);
+
 // Narrowest width of a message box, with a frame of normal margins.
 constexpr int MessageBoxMinimumWidth = 180;
 // Widens box so that its caption fits the window manager's title bar beside its buttons, and never

@@ -211,4 +211,9 @@ void TScoresForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TScoresForm::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+void TScoresForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        event->ignore();
+}

@@ -21,7 +21,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // The window closes only through its title bar: Escape and Enter do nothing.
+    // Escape closes the window as its close box does, also where no window manager gives it one.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

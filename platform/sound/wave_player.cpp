@@ -12,11 +12,13 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -98,6 +100,25 @@ void QuietAlsa() {
     dlclose(alsa);  // only drops the count NOLOAD added; SDL keeps the library
 }
 
+// SDL's reasons are English sentences with the system's error text inside, which the player's
+// locale would translate: while SDL is asked, this thread takes its error texts in the C locale,
+// so that the line on the terminal speaks one language.
+class UntranslatedErrors {
+public:
+    UntranslatedErrors() : c_(newlocale(LC_ALL_MASK, "C", nullptr)), previous_(c_ ? uselocale(c_) : nullptr) {}
+    ~UntranslatedErrors() {
+        if (!c_) return;
+        uselocale(previous_);
+        freelocale(c_);
+    }
+    UntranslatedErrors(const UntranslatedErrors&) = delete;
+    UntranslatedErrors& operator=(const UntranslatedErrors&) = delete;
+
+private:
+    locale_t c_;
+    locale_t previous_;
+};
+
 // One line of ours in place of the library's, the first time no device can be opened.
 void ReportNoDevice(const char* why) {
     static bool reported = false;
@@ -113,6 +134,7 @@ bool StartAudio() {
     // Without this SDL installs its own SIGINT/SIGTERM handlers and the game no longer ends on them.
     sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Morvanta");
+    const UntranslatedErrors untranslated;
     if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
         ReportNoDevice(sdl->GetError());
         return false;
@@ -239,7 +261,11 @@ PlayResult PlayWaveFile(const char* path, const std::atomic<bool>& cutOff) {
     wanted.userdata = &playback;
     SDL_AudioSpec got{};
     // No allowed changes: SDL converts to whatever the hardware takes, and the callback keeps the file's format.
-    const SDL_AudioDeviceID device = sdl->OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    SDL_AudioDeviceID device = 0;
+    {
+        const UntranslatedErrors untranslated;
+        device = sdl->OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    }
     if (device == 0) {
         ReportNoDevice(sdl->GetError());
         // Start the subsystem afresh next time, so that a sound server started later is found.

@@ -1,10 +1,11 @@
 #!/bin/sh
 # newcomer_windows.sh PROGRAM [openbox]: what a new player meets on a real X display, on the bare
 # server or under the openbox window manager: the menu bar's keyboard mode shows and Escape gives
-# the keys back; held keys do not answer a box; boxes are wide; modal windows offer no minimise or
-# maximise and do not stay minimised; the main window cannot be maximised; the main window and
-# About are centred by their frames; help opens beside the game, whole on the screen, and Escape
-# closes it.
+# the keys back; held keys do not answer a box, nor do the arrows in a question; Escape closes the
+# records window and About and the game has the keys again; boxes are wide; modal windows offer no
+# minimise or maximise and do not stay minimised; the main window cannot be maximised; the main
+# window and About are centred by their frames; help opens beside the game, whole on the screen,
+# and Escape closes it.
 set -eu
 program=$1
 manager=${2:-}
@@ -176,6 +177,42 @@ xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Escape
 sleep 0.3
 others | grep -q "^$box\$" && fail "Escape did not answer the question"
+
+# --- In the question the arrows choose nothing: Left and Return keep the running game ---
+xdotool windowfocus --sync "$window"
+before=$(well_text)
+xdotool key ctrl+n
+wait_for_other "the question"
+box=$other
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Left
+sleep 0.1
+xdotool key Return
+sleep 0.3
+others | grep -q "^$box\$" && fail "Return did not answer the question"
+[ "$(well_text)" = "$before" ] || fail "Left and Return in the question started a new game"
+
+# --- Escape closes the records window and About; the game answers the keys again at once ---
+for shown in records About; do
+  xdotool windowfocus --sync "$window"
+  xdotool key alt
+  sleep 0.2
+  if [ "$shown" = records ]; then xdotool key Return; else xdotool key Right Right Return; fi
+  sleep 0.3
+  if [ "$shown" = records ]; then xdotool key Down Return; else xdotool key Up Return; fi
+  wait_for_other "$shown"
+  opened=$other
+  sleep 0.3
+  xdotool windowfocus --sync "$opened" 2>/dev/null || true
+  xdotool key Escape
+  sleep 0.3
+  others | grep -q "^$opened\$" && fail "Escape did not close $shown"
+  # No click and no focusing by the test: the game takes the keys back by itself.
+  before=$(well_text)
+  xdotool key Left
+  sleep 0.3
+  [ "$(well_text)" != "$before" ] || fail "after $shown closed the board does not answer the arrows"
+done
 
 # --- A held Enter settles pieces to the end of the game; the notice waits for a fresh press ---
 xdotool windowfocus --sync "$window"

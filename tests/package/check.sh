@@ -39,6 +39,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2-2.0-0 libqt6widgets6 libc6; do
   case " $depends," in *" $library "*) ;; *) fail "Depends lacks $library: $depends" ;; esac
 done
+# Qt's Russian texts come with the translations, a recommendation: the game runs without them.
+[ "$(dpkg-deb -f "$deb" Recommends)" = "qt6-translations-l10n" ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "The Morvanta team <morvanta@morvanta.invalid>" ] || fail "Maintainer"
 
 dpkg-deb -x "$deb" "$work/root"

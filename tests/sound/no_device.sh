@@ -1,10 +1,12 @@
 #!/bin/sh
-# no_device.sh PROGRAM SOUNDS: without a sound device and without a sound server, with SDL left to
-# pick its driver, three cues in a row leave at most one line on stderr, the game's own, and none
-# of the sound library's.
+# no_device.sh PROGRAM SOUNDS [LOCALE]: without a sound device and without a sound server, with SDL
+# left to pick its driver, three cues in a row leave at most one line on stderr, the game's own, and
+# none of the sound library's. Under LOCALE (ru_RU, say, made here for the test) that line is
+# still in one language: English, the system's own reason included.
 set -eu
 program=$1
 sounds=$2
+language=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -25,6 +27,20 @@ if ls /dev/snd/pcm* >/dev/null 2>&1; then
   printf 'pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n' >"$work/asound.conf"
   export ALSA_CONFIG_PATH="$work/asound.conf"
 fi
+if [ -n "$language" ]; then
+  # A locale of our own, so that the test needs nothing of the machine's locale set-up.
+  mkdir "$work/locales"
+  if ! localedef -i "$language" -f UTF-8 "$work/locales/$language.UTF-8" >/dev/null 2>&1; then
+    echo "SKIP: the locale $language cannot be made here (localedef and Debian's locales package)"
+    exit 77
+  fi
+  export LOCPATH="$work/locales" LANG="$language.UTF-8" LC_ALL="$language.UTF-8"
+  # Only where the system's error texts are translated can they mix with the English sentence.
+  if ! ls "$work/no-such-file" 2>&1 | LC_ALL=C grep -q '[^ -~]'; then
+    echo "SKIP: the system's error texts are not translated under $language here"
+    exit 77
+  fi
+fi
 cp "$sounds/3.wav" "$work/"
 cd "$work"
 env -u SDL_AUDIODRIVER "$program" 3.wav 3.wav 3.wav >"$work/out" 2>"$work/err" || fail "exit status $?"
@@ -36,4 +52,11 @@ fi
 [ "$(wc -l <"$work/out")" -eq 3 ] || fail "not three results: $(cat "$work/out")"
 grep -qv '^Morvanta: no sound device could be opened' "$work/err" && fail "a line on stderr that is not the game's"
 [ "$(wc -l <"$work/err")" -le 1 ] || fail "more than one line on stderr"
-echo "PASS: no sound device, $(wc -l <"$work/err") line on stderr: $(cat "$work/err")"
+if [ -n "$language" ]; then
+  LC_ALL=C grep -q '[^ -~]' "$work/err" && fail "the line mixes languages under $language"
+  if [ ! -s "$work/err" ]; then
+    echo "SKIP: no line on stderr to read under $language"
+    exit 77
+  fi
+fi
+echo "PASS: no sound device${language:+ under $language}, $(wc -l <"$work/err") line on stderr: $(cat "$work/err")"

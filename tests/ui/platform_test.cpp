@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPointer>
@@ -236,6 +237,64 @@ private slots:
         const auto got = platform::App()->MessageBox("Текст", platform::MessageButtons(buttons));
         QVERIFY(stillOpen);
         QCOMPARE(int(got), answer);
+    }
+
+    // The arrows, Space and Return are the game's own keys: a player who plays on into a question
+    // opened by accident must keep the game. Only Tab and Shift+Tab move between Да and Нет, and
+    // Return or Space answers the button that has the focus.
+    void onlyTabMovesBetweenTheAnswers_data() {
+        QTest::addColumn<QString>("keys");  // pressed in order; the last one answers
+        QTest::addColumn<int>("answer");
+        const int yes = int(platform::MessageAnswer::Yes), no = int(platform::MessageAnswer::No);
+        QTest::newRow("Left, Return") << "Left Return" << no;
+        QTest::newRow("Right, Return") << "Right Return" << no;
+        QTest::newRow("Up, Space") << "Up Space" << no;
+        QTest::newRow("Down, Space") << "Down Space" << no;
+        QTest::newRow("keypad Left, keypad Enter") << "KeypadLeft Enter" << no;
+        QTest::newRow("Shift+Left, Return") << "Shift+Left Return" << no;
+        QTest::newRow("Left, Right, Left, Return") << "Left Right Left Return" << no;
+        QTest::newRow("Tab, Return") << "Tab Return" << yes;
+        QTest::newRow("Shift+Tab, Space") << "Backtab Space" << yes;
+        QTest::newRow("Tab, Tab, Return") << "Tab Tab Return" << no;
+        // Nor do the arrows move away from Да once Tab has chosen it.
+        QTest::newRow("Tab, Right, Return") << "Tab Right Return" << yes;
+    }
+    void onlyTabMovesBetweenTheAnswers() {
+        QFETCH(QString, keys);
+        QFETCH(int, answer);
+        const QHash<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> named{
+            {"Left", {Qt::Key_Left, Qt::NoModifier}},
+            {"Right", {Qt::Key_Right, Qt::NoModifier}},
+            {"Up", {Qt::Key_Up, Qt::NoModifier}},
+            {"Down", {Qt::Key_Down, Qt::NoModifier}},
+            {"KeypadLeft", {Qt::Key_Left, Qt::KeypadModifier}},
+            {"Shift+Left", {Qt::Key_Left, Qt::ShiftModifier}},
+            {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
+            {"Backtab", {Qt::Key_Backtab, Qt::ShiftModifier}},
+            {"Return", {Qt::Key_Return, Qt::NoModifier}},
+            {"Enter", {Qt::Key_Enter, Qt::KeypadModifier}},
+            {"Space", {Qt::Key_Space, Qt::NoModifier}},
+        };
+        Fragile* window = nullptr;
+        platform::App()->CreateForm(window);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QStringList focusBeforeAnswer;
+        WhenModal([&](QWidget* box) {
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            for (const QString& name : keys.split(' ')) {
+                QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+                if (name == keys.section(' ', -1)) focusBeforeAnswer << focus->property("text").toString();
+                // Fresh presses, as the player's fingers make them.
+                QTest::keyClick(focus, named[name].first, named[name].second);
+                if (!box->isVisible()) return;
+            }
+        });
+        const auto got = platform::App()->MessageBox("Текст", platform::MessageButtons::YesNo);
+        QCOMPARE(int(got), answer);
+        // The answer came from the button that had the focus, not from a default elsewhere.
+        QCOMPARE(focusBeforeAnswer, QStringList{answer == int(platform::MessageAnswer::Yes) ? "Да" : "Нет"});
     }
 
     void bitmapsAreFoundByNameWhateverTheCase() {

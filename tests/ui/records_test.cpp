@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <csignal>
@@ -273,10 +275,15 @@ private slots:
         ScoresForm->show();
         QCOMPARE(ScoresForm->Level->text(), QString("Легко"));
         QCOMPARE(cuesStarted, 2);
-        // Keys do not close it: only the title bar does.
-        QTest::keyClick(ScoresForm, Qt::Key_Escape);
+        // Return does not close it; Escape does, as its close box does, and the next opening is a
+        // new showing with its cue.
         QTest::keyClick(ScoresForm, Qt::Key_Return);
         QVERIFY(ScoresForm->isVisible());
+        QTest::keyClick(ScoresForm, Qt::Key_Escape);
+        QVERIFY(!ScoresForm->isVisible());
+        ScoresForm->show();
+        QCOMPARE(ScoresForm->Level->text(), QString("Легко"));
+        QCOMPARE(cuesStarted, 3);
         ScoresForm->close();
     }
 
@@ -378,6 +385,30 @@ private slots:
         QCOMPARE(Row(0).points->text(), QString("500"));
         QCOMPARE(Row(2).points->text(), QString("115"));
         ScoresForm->close();
+    }
+
+    // The game speaks Russian whatever the locale, Qt's own words too: the name box's context menu
+    // is the one place a player meets them.
+    void theNameBoxContextMenuIsRussian() {
+        if (!QFileInfo::exists(platform::Application::QtTranslationsFolder() + "/qtbase_ru.qm"))
+            QSKIP("Qt's Russian translation is not installed");
+        const auto shown = [] {
+            QStringList texts;
+            std::unique_ptr<QMenu> menu(DialogForm->Edit->createStandardContextMenu());
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator()) texts << action->text().section('\t', 0, 0).remove('&');
+            return texts;
+        };
+        const QStringList russian = shown();
+        QCOMPARE(russian.size(), 7);  // undo, redo, cut, copy, paste, delete, select all
+        for (const QString& text : russian) {
+            QVERIFY2(!text.contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression("[А-Яа-яЁё]")), qPrintable(text));
+        }
+        // A folder without the translation changes nothing: the Russian stays.
+        QTemporaryDir empty;
+        QVERIFY(!platform::App()->UseQtTranslation("ru", empty.path()));
+        QCOMPARE(shown(), russian);
     }
 
     void theCloseBoxEntersTheResultAndAnyNameIsStoredInTheCodePage() {

@@ -603,8 +603,8 @@ private slots:
             QVERIFY(!MainForm->isEnabled() || QApplication::activeModalWidget() == AboutForm);
             QCOMPARE(AboutForm->OkLabel->text(), QString("OK"));
             QCOMPARE(AboutForm->OkLabel->geometry(), QRect(99, 162, 21, 16));
-            // Escape is not one of its keys.
-            QTest::keyClick(AboutForm, Qt::Key_Escape);
+            // Return is not one of its keys.
+            QTest::keyClick(AboutForm, Qt::Key_Return);
             QVERIFY(AboutForm->isVisible());
             placed = AboutForm->pos();
             sawIt = true;
@@ -632,6 +632,32 @@ private slots:
         QCOMPARE(game::CurrentPiece.y, y);
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QTest::keyClick(MainForm, Qt::Key_Down);
+        QCOMPARE(game::CurrentPiece.y, y + 1);
+    }
+
+    // Without a window manager there is no close box: Escape must close the records window and
+    // About, and the keys must come back to the game without a click.
+    void escapeClosesTheRecordsAndAboutWindowsAndGivesTheKeysBack_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("records") << "RecordTable";
+        QTest::newRow("About") << "AboutGame";
+    }
+    void escapeClosesTheRecordsAndAboutWindowsAndGivesTheKeysBack() {
+        QFETCH(QString, command);
+        QAction* item = MainForm->findChild<QAction*>(command);
+        QVERIFY(item);
+        Press(Qt::Key_Down);
+        const int y = game::CurrentPiece.y;
+        bool closed = false;
+        WhenModal([&](QWidget* modal) {
+            QVERIFY(QTest::qWaitForWindowActive(modal));
+            QTest::keyClick(modal, Qt::Key_Escape);
+            closed = !modal->isVisible();
+        });
+        item->trigger();
+        QVERIFY(closed);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(MainForm));
         QTest::keyClick(MainForm, Qt::Key_Down);
         QCOMPARE(game::CurrentPiece.y, y + 1);
     }
