@@ -34,6 +34,13 @@ bool BoardView::PieceCells::Holds(int i, int j) const {
     return false;
 }
 
+bool BoardView::PieceCells::operator==(const PieceCells& other) const {
+    if (count != other.count || colour != other.colour) return false;
+    for (int k = 0; k < count; ++k)
+        if (column[k] != other.column[k] || row[k] != other.row[k]) return false;
+    return true;
+}
+
 BoardView::PieceCells BoardView::CellsOfCurrentPiece() {
     PieceCells cells;
     const game::CurrentPieceState& piece = game::CurrentPiece;
@@ -50,13 +57,22 @@ BoardView::PieceCells BoardView::CellsOfCurrentPiece() {
 
 BoardView::BoardView(platform::Canvas& canvas) : canvas_(canvas) { canvas_.SetBrushColour(Qt::black); }
 
+void BoardView::DrawCell(int px, int py, game::CellColour colour) {
+    DrawPendingErase();
+    if (colour != 0)
+        canvas_.Draw(px, py, *BlockImages[colour - 1]);
+    else
+        canvas_.FillRect(px, py, px + CellSide, py + CellSide);
+}
+
 void BoardView::PaintWellCell(int i, int j, game::CellColour colour) {
-    PaintCell(WellLeft + CellSide * i, WellTop + CellSide * j, colour);
+    DrawCell(WellLeft + CellSide * i, WellTop + CellSide * j, colour);
 }
 
 void BoardView::DrawPendingErase() {
     if (!erasePending_) return;
     erasePending_ = false;
+    pieceShown_ = false;
     const platform::CanvasBatch batch(canvas_);
     for (int k = 0; k < erased_.count; ++k) PaintWellCell(erased_.column[k], erased_.row[k], 0);
 }
@@ -66,22 +82,25 @@ void BoardView::PaintCounter(int value, int top) {
     std::snprintf(text, sizeof text, "%06ld", static_cast<long>(value));
     const platform::CanvasBatch batch(canvas_);
     // From one million on only the six leading digits fit.
-    for (int k = 0; k < 6; ++k) PaintDigit(SideLeft + CellSide * k, top, text[k] - '0');
+    for (int k = 0; k < 6; ++k) DrawDigit(SideLeft + CellSide * k, top, text[k] - '0');
 }
 
 void BoardView::PaintCell(int px, int py, game::CellColour colour) {
-    DrawPendingErase();
-    if (colour != 0)
-        canvas_.Draw(px, py, *BlockImages[colour - 1]);
-    else
-        canvas_.FillRect(px, py, px + CellSide, py + CellSide);
+    DrawCell(px, py, colour);
+    // It may have been one of the piece's.
+    pieceShown_ = false;
 }
 
-void BoardView::PaintDigit(int px, int py, int digit) {
+void BoardView::DrawDigit(int px, int py, int digit) {
     DrawPendingErase();
     // A counter below zero cannot come from the rules; skipping its sign keeps the index in range.
     if (digit < 0 || digit > 9) return;
     canvas_.Draw(px, py, *DigitImages[digit]);
+}
+
+void BoardView::PaintDigit(int px, int py, int digit) {
+    DrawDigit(px, py, digit);
+    pieceShown_ = false;
 }
 
 // Each request below asks the picture once for the rectangle around all its squares.
@@ -89,8 +108,8 @@ void BoardView::PaintDigit(int px, int py, int digit) {
 void BoardView::PaintWell() {
     const platform::CanvasBatch batch(canvas_);
     for (int i = 0; i < game::WellColumns; ++i)
-        for (int j = 0; j < game::WellRows; ++j)
-            PaintCell(WellLeft + CellSide * i, WellTop + CellSide * j, game::Well[i][j]);
+        for (int j = 0; j < game::WellRows; ++j) PaintWellCell(i, j, game::Well[i][j]);
+    pieceShown_ = false;
 }
 
 void BoardView::PaintPiece() {
@@ -99,20 +118,25 @@ void BoardView::PaintPiece() {
     if (!erasePending_ || erased_.colour != now.colour) {
         DrawPendingErase();
         for (int k = 0; k < now.count; ++k) PaintWellCell(now.column[k], now.row[k], now.colour);
-        return;
+    } else {
+        erasePending_ = false;
+        // Black is what lies under the piece: it never stands on a settled cell.
+        for (int k = 0; k < erased_.count; ++k)
+            if (!now.Holds(erased_.column[k], erased_.row[k])) PaintWellCell(erased_.column[k], erased_.row[k], 0);
+        for (int k = 0; k < now.count; ++k)
+            if (!erased_.Holds(now.column[k], now.row[k])) PaintWellCell(now.column[k], now.row[k], now.colour);
     }
-    erasePending_ = false;
-    // Black is what lies under the piece: it never stands on a settled cell.
-    for (int k = 0; k < erased_.count; ++k)
-        if (!now.Holds(erased_.column[k], erased_.row[k])) PaintWellCell(erased_.column[k], erased_.row[k], 0);
-    for (int k = 0; k < now.count; ++k)
-        if (!erased_.Holds(now.column[k], now.row[k])) PaintWellCell(now.column[k], now.row[k], now.colour);
+    shown_ = now;
+    pieceShown_ = true;
 }
 
 void BoardView::ErasePiece() {
     DrawPendingErase();
     erased_ = CellsOfCurrentPiece();
     erasePending_ = true;
+    // Cells that may not show the piece must be drawn black now: the paint that follows would skip
+    // those it covers again.
+    if (!pieceShown_ || !(erased_ == shown_)) DrawPendingErase();
 }
 
 void BoardView::PaintPreview() {
@@ -120,7 +144,7 @@ void BoardView::PaintPreview() {
     const game::NextPieceState& next = game::NextPiece;
     for (int i = 0; i < game::FrameSize; ++i)
         for (int j = 0; j < game::FrameSize; ++j)
-            PaintCell(SideLeft + CellSide * i, PreviewTop + CellSide * j, next.frame[i][j] * next.colour);
+            DrawCell(SideLeft + CellSide * i, PreviewTop + CellSide * j, next.frame[i][j] * next.colour);
 }
 
 void BoardView::PaintPoints() { PaintCounter(game::GameState.Points, PointsTop); }

@@ -55,9 +55,13 @@ private:
         game::CellColour colour = 0;
 
         bool Holds(int i, int j) const;
+        bool operator==(const PieceCells& other) const;
     };
     static PieceCells CellsOfCurrentPiece();
 
+    // PaintCell and PaintDigit without forgetting where the piece is shown.
+    void DrawCell(int px, int py, game::CellColour colour);
+    void DrawDigit(int px, int py, int digit);
     void PaintWellCell(int i, int j, game::CellColour colour);
     void DrawPendingErase();
     void PaintCounter(int value, int top);
@@ -65,9 +69,13 @@ private:
     platform::Canvas& canvas_;
     // The rules erase the piece and paint it again one step on: most of its cells stay as they
     // are. The erase is held back until the paint that follows it, so that only the cells that
-    // differ are drawn and shown. Any other request draws a held-back erase first.
+    // differ are drawn and shown. Any other request draws a held-back erase first. Only an erase
+    // of the piece as the last PaintPiece drew it, with no well cell drawn since, is held back:
+    // any other erase is drawn at once, as the cells it covers may not show the piece.
     PieceCells erased_;
     bool erasePending_ = false;
+    PieceCells shown_;
+    bool pieceShown_ = false;
 };
 
 }  // namespace ui

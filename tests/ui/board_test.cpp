@@ -136,7 +136,7 @@ private slots:
 
     // Each step is one character: a request (E erase, P piece, W well, V preview, N points,
     // L lines, B blocks) or a change of the state between them (r right, d down, t turn, c colour,
-    // s the piece settled into the well).
+    // s the piece settled into the well, C a black cell painted over the piece's second square).
     void requestsEndInThePictureOfDrawingEachAtOnce_data() {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<bool>("showsOnlyWhatDiffers");
@@ -149,6 +149,11 @@ private slots:
         QTest::newRow("erase and leave") << "PErV" << false;
         QTest::newRow("well after an erase") << "PErWP" << false;
         QTest::newRow("counter after an erase") << "PErNP" << false;
+        QTest::newRow("erase twice") << "PEErP" << false;
+        QTest::newRow("erase where the piece is not shown") << "PErErP" << false;
+        QTest::newRow("erase before any paint") << "ErP" << false;
+        QTest::newRow("erase after the well covered the piece") << "PWErP" << false;
+        QTest::newRow("erase after a cell covered the piece") << "PCEdP" << false;
         QTest::newRow("settle, rows gone") << "PEdPsWLNBVP" << false;
         QTest::newRow("many moves") << "PErPErPEdPEtPEtPErP" << false;
     }
@@ -177,6 +182,11 @@ private slots:
             case 'N': view.PaintPoints(), reference.Counter(game::GameState.Points, 30); break;
             case 'L': view.PaintLines(), reference.Counter(game::GameState.Lines, 80); break;
             case 'B': view.PaintBlocks(), reference.Counter(game::GameState.Blocks, 130); break;
+            case 'C': {
+                const QPoint at(10 + 20 * game::CurrentPiece.x, 10 + 20 * (game::CurrentPiece.y + 1));
+                view.PaintCell(at.x(), at.y(), 0), reference.Cell(at.x(), at.y(), 0);
+                break;
+            }
             case 'r': ++game::CurrentPiece.x; break;
             case 'd': ++game::CurrentPiece.y; break;
             case 't': Turn(); break;
