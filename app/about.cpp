@@ -24,4 +24,4 @@ void TAboutForm::OkLabelClick(QObject*) { close(); }
 
 void TAboutForm::keyPressEvent(QKeyEvent* event) { event->ignore(); }
 
-void AboutGameClick() { platform::App()->ExecModal(*AboutForm); }
+void ShowAbout() { platform::App()->ExecModal(*AboutForm); }

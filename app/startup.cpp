@@ -55,7 +55,7 @@ void CreateHiddenWindows(platform::Application& application) {
     application.CreateForm(DialogForm);
     application.CreateForm(AboutForm);
     // The main window's commands reach the other windows only through these.
-    ui::SetShellCommands({records::TryEnterRecord, records::RecordTableClick, AboutGameClick});
+    ui::SetShellCommands({records::TryEnterRecord, records::ShowRecordsTable, ShowAbout});
 }
 
 void CreateWindows(platform::Application& application) {

@@ -124,7 +124,7 @@ void FillRecordsWindow() {
     }
 }
 
-void RecordTableClick() {
+void ShowRecordsTable() {
     if (ScoresForm->isVisible()) {
         ScoresForm->raise();
         ScoresForm->activateWindow();
