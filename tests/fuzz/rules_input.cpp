@@ -104,8 +104,8 @@ public:
     bool TryEnterRecord(const GameResult& result) override {
         ++recordAsks;
         if (GameState.Running) Fault("the records asked during a game");
-        if (PieceSizeOf(result.difficulty) != GameState.PieceSize || result.points != GameState.Points ||
-            result.lines != GameState.Lines || result.blocks != GameState.Blocks)
+        if (PieceSizeOf(result.Difficulty) != GameState.PieceSize || result.Points != GameState.Points ||
+            result.Lines != GameState.Lines || result.Blocks != GameState.Blocks)
             Fault("the result handed to the records is not the game's");
         entered = input_->Answer(false);
         return entered;
