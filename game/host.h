@@ -7,11 +7,11 @@
 namespace game {
 
 // Sound cues, named by the moment they mark; each plays the wave file "<number>.wav".
-enum SoundCue : int {
-    CueRowsRemoved = 2,
-    CuePieceSettled = 3,
-    CueRecordsShown = 4,  // the records window or the name dialog opens
-    CueGameOver = 5,
+enum class SoundCue : int {
+    RowsRemoved = 2,
+    PieceSettled = 3,
+    RecordsShown = 4,  // the records window or the name dialog opens
+    GameOver = 5,
 };
 
 // Texts are UTF-8. Every call happens on the UI thread, from inside a rules operation; the records

@@ -28,7 +28,7 @@ TDialogForm::TDialogForm() {
     move(200, 108);
 }
 
-void TDialogForm::FormShow(QObject*) { game::CurrentHost().PlayCue(game::CueRecordsShown); }
+void TDialogForm::FormShow(QObject*) { game::CurrentHost().PlayCue(game::SoundCue::RecordsShown); }
 
 // Closing ends the modal display; how it was closed is never asked, so the close box is OK too.
 void TDialogForm::OkLabelClick(QObject*) { close(); }

@@ -177,7 +177,7 @@ TScoresForm::TScoresForm() {
 }
 
 void TScoresForm::FormShow(QObject*) {
-    game::CurrentHost().PlayCue(game::CueRecordsShown);
+    game::CurrentHost().PlayCue(game::SoundCue::RecordsShown);
     records::LoadScoreTable();
     records::FillRecordsWindow();
 }

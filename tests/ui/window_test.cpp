@@ -360,15 +360,15 @@ private slots:
         QVERIFY(MainForm->IsSound->isChecked());
         // A cue of an earlier test may still be playing on a loaded machine; it would drop this one.
         QTRY_VERIFY_WITH_TIMEOUT(!sound::SoundBusy, 10000);
-        PlayCue(MainForm, game::CuePieceSettled);
+        PlayCue(MainForm, game::SoundCue::PieceSettled);
         QCOMPARE(started, 1);
         MainForm->IsSound->trigger();
         QVERIFY(!MainForm->IsSound->isChecked());
-        PlayCue(MainForm, game::CuePieceSettled);
+        PlayCue(MainForm, game::SoundCue::PieceSettled);
         QCOMPARE(started, 1);
         MainForm->IsSound->trigger();
         QVERIFY(MainForm->IsSound->isChecked());
-        PlayCue(MainForm, game::CuePieceSettled);
+        PlayCue(MainForm, game::SoundCue::PieceSettled);
         QCOMPARE(started, 2);
         sound::ReplaceThreadStart(previous);
     }
