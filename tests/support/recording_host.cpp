@@ -1,4 +1,4 @@
-// recording_host.cpp
+// recording_host.cpp: the log lines of every call the rules make, and the scripted answers.
 #include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>
