@@ -5,6 +5,7 @@
 #include "game/host.h"
 #include "game/playfield.h"
 #include "game/session.h"
+#include "game/texts.h"
 
 namespace game {
 
