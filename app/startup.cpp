@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/about.h"
+#include "app/texts.h"
 #include "game/host.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
@@ -40,7 +41,7 @@ void CheckHiddenWindowPictures() {
 }  // namespace
 
 void CreateMainWindow(platform::Application& application) {
-    application.Title = QStringLiteral("Morvanta");
+    application.Title = QString::fromUtf8(ProgramTitle);
     application.HelpFile = QString::fromLatin1(HelpFileName);
     application.setWindowIcon(ProgramIcon());
 
