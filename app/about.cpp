@@ -29,4 +29,4 @@ void TAboutForm::keyPressEvent(QKeyEvent* event) {
         event->ignore();
 }
 
-void AboutGameClick() { platform::App()->ExecModal(*AboutForm); }
+void ShowAbout() { platform::App()->ExecModal(*AboutForm); }

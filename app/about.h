@@ -20,4 +20,4 @@ protected:
 extern TAboutForm* AboutForm;
 
 // The main window's About command: the window shown modally; its result is ignored.
-void AboutGameClick();
+void ShowAbout();

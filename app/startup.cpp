@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/about.h"
+#include "app/texts.h"
 #include "game/host.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
@@ -40,7 +41,7 @@ void CheckHiddenWindowPictures() {
 }  // namespace
 
 void CreateMainWindow(platform::Application& application) {
-    application.Title = QStringLiteral("Morvanta");
+    application.Title = QString::fromUtf8(ProgramTitle);
     application.HelpFile = QString::fromLatin1(HelpFileName);
     application.setWindowIcon(ProgramIcon());
     // The game speaks only Russian, whatever the locale; without Qt's translation installed, Qt's
@@ -58,7 +59,7 @@ void CreateHiddenWindows(platform::Application& application) {
     application.CreateForm(DialogForm);
     application.CreateForm(AboutForm);
     // The main window's commands reach the other windows only through these.
-    ui::SetShellCommands({records::TryEnterRecord, records::RecordTableClick, AboutGameClick});
+    ui::SetShellCommands({records::TryEnterRecord, records::ShowRecordsTable, ShowAbout});
 }
 
 void CreateWindows(platform::Application& application) {

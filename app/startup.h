@@ -7,8 +7,9 @@ class Application;
 
 namespace app {
 
-// Start-up up to the loop, all at once: title, help file and icon, then the windows in their
-// order, MainForm first with its game dealt. Throws what the windows' construction throws.
+// For tests and benchmarks only, which need every window before a loop runs: start-up up to the
+// loop, all at once: title, help file and icon, then the windows in their order, MainForm first
+// with its game dealt. Throws what the windows' construction throws.
 void CreateWindows(platform::Application& application);
 // The first half: title, help file and icon, MainForm with its game dealt, and the check that the
 // hidden windows' pictures are there. The records and About commands stay unset.

@@ -3,16 +3,9 @@
 
 #include "game/difficulty.h"
 #include "game/session.h"
+#include "game/sound_cues.h"
 
 namespace game {
-
-// Sound cues, named by the moment they mark; each plays the wave file "<number>.wav".
-enum SoundCue : int {
-    CueRowsRemoved = 2,
-    CuePieceSettled = 3,
-    CueRecordsShown = 4,  // the records window or the name dialog opens
-    CueGameOver = 5,
-};
 
 // Texts are UTF-8. Every call happens on the UI thread, from inside a rules operation; the records
 // windows ask for their cues here too, so that every cue takes the same way.

@@ -5,15 +5,14 @@
 
 namespace game {
 
-// Virtual-key codes the rules act on.
-enum GameKey : std::uint16_t {
-    KeyEnter = 13,
-    KeySpace = 32,
-    KeyLeft = 37,
-    KeyUp = 38,
-    KeyRight = 39,
-    KeyDown = 40,
-};
+// Virtual-key codes the rules act on. A key event may carry any code, so these are constants of
+// the code's own type, not an enumeration of the codes there are.
+constexpr std::uint16_t KeyEnter = 13;
+constexpr std::uint16_t KeySpace = 32;
+constexpr std::uint16_t KeyLeft = 37;
+constexpr std::uint16_t KeyUp = 38;
+constexpr std::uint16_t KeyRight = 39;
+constexpr std::uint16_t KeyDown = 40;
 
 // One key-down event of the main window; ignored unless a game is running.
 void HandleGameKey(std::uint16_t key);

@@ -4,6 +4,7 @@
 #include "game/generator.h"
 #include "game/host.h"
 #include "game/playfield.h"
+#include "game/texts.h"
 
 namespace game {
 

@@ -5,8 +5,6 @@
 
 namespace game {
 
-inline constexpr const char* AbandonQuestion = "Вы хотите прервать текущую игру?";
-
 void StartNewGame();
 void SetDifficulty(Difficulty d);
 

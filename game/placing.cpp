@@ -5,6 +5,7 @@
 #include "game/host.h"
 #include "game/playfield.h"
 #include "game/session.h"
+#include "game/texts.h"
 
 namespace game {
 
@@ -48,7 +49,7 @@ void PlacePiece() {
     GameState.Points += 1;
     const int removed = RemoveFullRows();
     if (removed > 0) {
-        host.PlayCue(CueRowsRemoved);
+        host.PlayCue(SoundCue::RowsRemoved);
         host.PaintWell();
         GameState.Lines += removed;
         host.PaintLines();
@@ -58,7 +59,7 @@ void PlacePiece() {
     PromoteNextPiece();
 
     if (PieceFits(CurrentPiece.x, 0)) {
-        if (removed == 0) host.PlayCue(CuePieceSettled);
+        if (removed == 0) host.PlayCue(SoundCue::PieceSettled);
         GeneratePiece();
         host.PaintPreview();
         host.PaintPiece();
@@ -67,7 +68,7 @@ void PlacePiece() {
 
     GameState.Running = false;
     if (host.TryEnterRecord(CurrentResult())) return;
-    host.PlayCue(CueGameOver);
+    host.PlayCue(SoundCue::GameOver);
     host.ShowNotice(GameOverNotice);
 }
 

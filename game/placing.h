@@ -3,8 +3,6 @@
 
 namespace game {
 
-inline constexpr const char* GameOverNotice = "Игра окончена.";
-
 void PlacePiece();
 // Removes every full row from the bottom up, scores them, returns how many went.
 int RemoveFullRows();

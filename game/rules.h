@@ -9,3 +9,4 @@
 #include "game/placing.h"
 #include "game/playfield.h"
 #include "game/session.h"
+#include "game/texts.h"

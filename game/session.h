@@ -9,10 +9,10 @@ namespace game {
 
 // A finished game as the records keep it.
 struct GameResult {
-    Difficulty difficulty;
-    int points;
-    int lines;   // rows removed
-    int blocks;  // cells settled
+    game::Difficulty Difficulty;
+    int Points;
+    int Lines;   // rows removed
+    int Blocks;  // cells settled
 };
 
 // Once, before the first game: seeds the generator and makes every piece from now on of d's size,

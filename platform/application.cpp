@@ -15,6 +15,7 @@
 
 #include "platform/help.h"
 #include "platform/modal.h"
+#include "platform/texts.h"
 
 namespace platform {
 
@@ -58,7 +59,7 @@ void PluginFailures(QStringList& lines, QStringList& platforms) {
 QString Quoted(const QStringList& names) {
     QStringList quoted;
     for (const QString& name : names) quoted << QLatin1Char('"') + name + QLatin1Char('"');
-    return quoted.join(QLatin1String(" and "));
+    return quoted.join(QString::fromUtf8(PlatformNamesJoiner));
 }
 
 // Why the X display could not serve: the sentence for a failed X11 platform.
@@ -66,15 +67,12 @@ QString XDisplaySentence() {
     const QString x = qEnvironmentVariable("DISPLAY");
     QString why;
     if (!x.isEmpty())
-        why = QStringLiteral("the X display \"%1\" could not be reached").arg(x);
+        why = QString::fromUtf8(XDisplayUnreachableReason).arg(x);
     else if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        why = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        why = QString::fromUtf8(NoDisplayVariablesReason);
     else
-        why = QStringLiteral("DISPLAY is not set");
-    return QStringLiteral(
-               "Morvanta needs a graphical desktop session to open its window: %1.\n"
-               "Start it from the desktop, or set DISPLAY to a running X server.\n")
-        .arg(why);
+        why = QString::fromUtf8(NoDisplayVariableReason);
+    return QString::fromUtf8(NoDesktopSessionLines).arg(why);
 }
 
 QString StartFailure() {
@@ -84,9 +82,9 @@ QString StartFailure() {
         const QString asked = platformAsked.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformAsked;
         platforms << (asked.isEmpty() ? QStringLiteral("xcb") : asked);
     }
-    QString text = QStringLiteral("Morvanta could not open its window: the window platform%1 %2 did not start")
+    QString text = QString::fromUtf8(NoWindowPlatformLine)
                        .arg(platforms.size() > 1 ? QStringLiteral("s") : QString(), Quoted(platforms));
-    if (!lines.isEmpty()) text += QStringLiteral(" (Qt: %1)").arg(lines.join(QLatin1String("; ")));
+    if (!lines.isEmpty()) text += QString::fromUtf8(QtSaidPart).arg(lines.join(QLatin1String("; ")));
     text += QLatin1String(".\n");
     if (platforms.contains(QLatin1String("xcb"))) text += XDisplaySentence();
     return text;
@@ -269,14 +267,14 @@ MessageAnswer Application::MessageBox(const QString& text, MessageButtons button
     // Fixed captions: the player sees Russian buttons whatever the system language.
     QPushButton* no = nullptr;
     if (buttons == MessageButtons::YesNo) {
-        box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-        no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        box.addButton(QString::fromUtf8(YesCaption), QMessageBox::YesRole);
+        no = box.addButton(QString::fromUtf8(NoCaption), QMessageBox::NoRole);
         // Every question of the game asks before something is thrown away: Return or Space on a
         // freshly opened box keeps it.
         box.setDefaultButton(no);
         box.setEscapeButton(no);
     } else {
-        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        QPushButton* ok = box.addButton(QString::fromUtf8(OkCaption), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
     }

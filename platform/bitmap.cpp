@@ -12,6 +12,7 @@
 #endif
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 namespace platform {
 
@@ -142,7 +143,7 @@ QString FindImageResource(const QString& name) {
     return {};
 }
 
-Error ImageResourceMissing(const QString& name) { return Error(QStringLiteral("Ресурс %1 не найден").arg(name)); }
+Error ImageResourceMissing(const QString& name) { return Error(QString::fromUtf8(ResourceMissingError).arg(name)); }
 
 QImage DecodeBitmapFile(const QByteArray& bytes, BitmapDecoding decoding) {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());

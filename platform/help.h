@@ -16,7 +16,7 @@ constexpr unsigned HelpContextCommand = 1;
 // False when no document answers to the name or the command is unknown.
 bool RequestHelp(const QString& helpFile, QWidget* owner, unsigned command, unsigned long data);
 
-// The help window that RequestHelp opened for owner, if any.
+// For tests only: the help window that RequestHelp opened for owner, if any.
 QWidget* HelpWindowOf(QWidget* owner);
 
 }  // namespace platform

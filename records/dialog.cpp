@@ -28,7 +28,7 @@ TDialogForm::TDialogForm() {
     move(200, 108);
 }
 
-void TDialogForm::FormShow(QObject*) { game::CurrentHost().PlayCue(game::CueRecordsShown); }
+void TDialogForm::FormShow(QObject*) { game::CurrentHost().PlayCue(game::SoundCue::RecordsShown); }
 
 // Closing ends the modal display; how it was closed is never asked, so the close box is OK too.
 void TDialogForm::OkLabelClick(QObject*) { close(); }
@@ -43,18 +43,18 @@ void TDialogForm::keyPressEvent(QKeyEvent* event) { event->ignore(); }
 namespace records {
 
 bool TryEnterRecord(const game::GameResult& result) {
-    TableLevel = game::TableLevelOf(result.difficulty);
+    TableLevel = game::TableLevelOf(result.Difficulty);
     ScoresForm->Level->setText(QString::fromUtf8(LevelCaption(TableLevel)));
     LoadScoreTable();
     // An open records window shows the table just loaded, so Level and its rows always agree.
     if (ScoresForm->isVisible()) FillRecordsWindow();
-    if (RankOf(result.points) < 0) return false;
+    if (RankOf(result.Points) < 0) return false;
 
     platform::App()->ExecModal(*DialogForm);
     // Another game in this folder may have saved a record while the name was typed: the result
     // is ranked again in the table as it is now.
     const EnterOutcome outcome =
-        EnterResult(EncodeName(DialogForm->Edit->text().toStdString()), result.points, result.lines, result.blocks);
+        EnterResult(EncodeName(DialogForm->Edit->text().toStdString()), result.Points, result.Lines, result.Blocks);
     if (!outcome.saved) TellNotSaved(TableLevel, outcome.saved);
     ShowRecordsWithoutWaiting();
     return true;

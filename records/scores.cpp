@@ -12,6 +12,7 @@
 #include "platform/label.h"
 #include "platform/modal.h"
 #include "records/store.h"
+#include "records/texts.h"
 
 TScoresForm* ScoresForm = nullptr;
 
@@ -92,26 +93,26 @@ void ChooseLevel(int level) {
 }  // namespace
 
 void TellNotSaved(int level, SaveResult result) {
-    const char* reason = "ошибка записи";
+    const char* reason = WriteErrorReason;
     switch (result.failure) {
-    case SaveFailure::NoSpace: reason = "на диске нет места"; break;
-    case SaveFailure::NotPermitted: reason = "нет права записи"; break;
-    case SaveFailure::TooLarge: reason = "файл превысил допустимый размер"; break;
-    case SaveFailure::OldTableUnreadable: reason = "прежнюю таблицу не удалось прочитать"; break;
-    case SaveFailure::Locked: reason = "таблицу держит другая программа"; break;
+    case SaveFailure::NoSpace: reason = NoSpaceReason; break;
+    case SaveFailure::NotPermitted: reason = NotPermittedReason; break;
+    case SaveFailure::TooLarge: reason = TooLargeReason; break;
+    case SaveFailure::OldTableUnreadable: reason = OldTableUnreadableReason; break;
+    case SaveFailure::Locked: reason = LockedReason; break;
     case SaveFailure::None:
     case SaveFailure::WriteError: break;
     }
-    platform::App()->MessageBox(QStringLiteral("Таблица рекордов «%1» не сохранена: %2.")
-                                    .arg(QString::fromUtf8(LevelCaption(level)), QString::fromUtf8(reason)),
-                                platform::MessageButtons::Ok, QMessageBox::Warning);
+    platform::App()->MessageBox(
+        QString::fromUtf8(NotSavedWarning).arg(QString::fromUtf8(LevelCaption(level)), QString::fromUtf8(reason)),
+        platform::MessageButtons::Ok, QMessageBox::Warning);
 }
 
 const char* LevelCaption(int level) {
     switch (level) {
-    case 0: return "Легко";
-    case 2: return "Сложно";
-    default: return "Средне";
+    case 0: return EasyCaption;
+    case 2: return HardCaption;
+    default: return NormalCaption;
     }
 }
 
@@ -125,7 +126,7 @@ void FillRecordsWindow() {
     }
 }
 
-void RecordTableClick() {
+void ShowRecordsTable() {
     if (ScoresForm->isVisible()) {
         ScoresForm->raise();
         ScoresForm->activateWindow();
@@ -178,7 +179,7 @@ TScoresForm::TScoresForm() {
 }
 
 void TScoresForm::FormShow(QObject*) {
-    game::CurrentHost().PlayCue(game::CueRecordsShown);
+    game::CurrentHost().PlayCue(game::SoundCue::RecordsShown);
     records::LoadScoreTable();
     records::FillRecordsWindow();
 }
@@ -188,8 +189,8 @@ void TScoresForm::NormalLevelClick(QObject*) { records::ChooseLevel(1); }
 void TScoresForm::HardLevelClick(QObject*) { records::ChooseLevel(2); }
 
 void TScoresForm::ClearClick(QObject*) {
-    if (platform::App()->MessageBox(QStringLiteral("Вы действительно хотите очистить таблицу рекордов?"),
-                                    platform::MessageButtons::YesNo) == platform::MessageAnswer::No)
+    if (platform::App()->MessageBox(QString::fromUtf8(records::ClearQuestion), platform::MessageButtons::YesNo) ==
+        platform::MessageAnswer::No)
         return;
     const records::SaveResult saved = records::ResetScoreTable();
     // The rows show what the file holds, cleared or not.

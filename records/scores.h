@@ -41,7 +41,7 @@ void TellNotSaved(int level, SaveResult result);
 void FillRecordsWindow();
 // The main window's records command: the window shown modally. When it already stands open
 // (after a new record) it only comes to the front.
-void RecordTableClick();
+void ShowRecordsTable();
 // Shows the records window without waiting; when it is open already, its rows are refilled from
 // the table and it comes to the front.
 void ShowRecordsWithoutWaiting();

@@ -4,32 +4,44 @@
 #include <QColor>
 #include <cstdio>
 
-#include "ui/main.h"
-
 namespace ui {
 
 std::unique_ptr<platform::Bitmap> DigitImages[10];
 std::unique_ptr<platform::Bitmap> BlockImages[9];
 
-namespace {
-
-platform::Canvas& CanvasOf(TMainForm* form) { return form->Image->GetCanvas(); }
-
-// The well cells a piece covers. A piece's box is at most FrameSize square.
-struct PieceCells {
-    int count = 0;
-    int column[game::FrameSize * game::FrameSize];
-    int row[game::FrameSize * game::FrameSize];
-    game::CellColour colour = 0;
-
-    bool Holds(int i, int j) const {
-        for (int k = 0; k < count; ++k)
-            if (column[k] == i && row[k] == j) return true;
-        return false;
+void LoadBoardImages() {
+    char name[16];
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(name, sizeof name, "number%d", i);
+        DigitImages[i] = std::make_unique<platform::Bitmap>();
+        DigitImages[i]->LoadFromResourceName(QString::fromLatin1(name));
     }
-};
+    for (int i = 0; i < 9; ++i) {
+        std::snprintf(name, sizeof name, "block%d", i);
+        BlockImages[i] = std::make_unique<platform::Bitmap>();
+        BlockImages[i]->LoadFromResourceName(QString::fromLatin1(name));
+    }
+}
 
-PieceCells CellsOfCurrentPiece() {
+void FreeBoardImages() {
+    for (auto& image : DigitImages) image.reset();
+    for (auto& image : BlockImages) image.reset();
+}
+
+bool BoardView::PieceCells::Holds(int i, int j) const {
+    for (int k = 0; k < count; ++k)
+        if (column[k] == i && row[k] == j) return true;
+    return false;
+}
+
+bool BoardView::PieceCells::operator==(const PieceCells& other) const {
+    if (count != other.count || colour != other.colour) return false;
+    for (int k = 0; k < count; ++k)
+        if (column[k] != other.column[k] || row[k] != other.row[k]) return false;
+    return true;
+}
+
+BoardView::PieceCells BoardView::CellsOfCurrentPiece() {
     PieceCells cells;
     const game::CurrentPieceState& piece = game::CurrentPiece;
     cells.colour = piece.colour;
@@ -43,110 +55,100 @@ PieceCells CellsOfCurrentPiece() {
     return cells;
 }
 
-void PaintWellCell(TMainForm* form, int i, int j, game::CellColour colour) {
-    PaintCell(form, WellLeft + CellSide * i, WellTop + CellSide * j, colour);
+BoardView::BoardView(platform::Canvas& canvas) : canvas_(canvas) { canvas_.SetBrushColour(Qt::black); }
+
+void BoardView::DrawCell(int px, int py, game::CellColour colour) {
+    DrawPendingErase();
+    if (colour != 0)
+        canvas_.Draw(px, py, *BlockImages[colour - 1]);
+    else
+        canvas_.FillRect(px, py, px + CellSide, py + CellSide);
 }
 
-// The rules erase the piece and paint it again one step on: most of its cells stay as they are.
-// The erase is held back until the paint that follows it, so that only the cells that differ are
-// drawn and shown. Any other request draws a held-back erase first.
-PieceCells erased;
-bool erasePending = false;
-
-void DrawPendingErase(TMainForm* form) {
-    if (!erasePending) return;
-    erasePending = false;
-    const platform::CanvasBatch batch(CanvasOf(form));
-    for (int k = 0; k < erased.count; ++k) PaintWellCell(form, erased.column[k], erased.row[k], 0);
+void BoardView::PaintWellCell(int i, int j, game::CellColour colour) {
+    DrawCell(WellLeft + CellSide * i, WellTop + CellSide * j, colour);
 }
 
-void PaintCounter(TMainForm* form, int value, int top) {
+void BoardView::DrawPendingErase() {
+    if (!erasePending_) return;
+    erasePending_ = false;
+    pieceShown_ = false;
+    const platform::CanvasBatch batch(canvas_);
+    for (int k = 0; k < erased_.count; ++k) PaintWellCell(erased_.column[k], erased_.row[k], 0);
+}
+
+void BoardView::PaintCounter(int value, int top) {
     char text[16];
     std::snprintf(text, sizeof text, "%06ld", static_cast<long>(value));
-    const platform::CanvasBatch batch(CanvasOf(form));
+    const platform::CanvasBatch batch(canvas_);
     // From one million on only the six leading digits fit.
-    for (int k = 0; k < 6; ++k) PaintDigit(form, SideLeft + CellSide * k, top, text[k] - '0');
+    for (int k = 0; k < 6; ++k) DrawDigit(SideLeft + CellSide * k, top, text[k] - '0');
 }
 
-}  // namespace
-
-void LoadBoardImages(TMainForm* form) {
-    char name[16];
-    for (int i = 0; i < 10; ++i) {
-        std::snprintf(name, sizeof name, "number%d", i);
-        DigitImages[i] = std::make_unique<platform::Bitmap>();
-        DigitImages[i]->LoadFromResourceName(QString::fromLatin1(name));
-    }
-    for (int i = 0; i < 9; ++i) {
-        std::snprintf(name, sizeof name, "block%d", i);
-        BlockImages[i] = std::make_unique<platform::Bitmap>();
-        BlockImages[i]->LoadFromResourceName(QString::fromLatin1(name));
-    }
-    CanvasOf(form).SetBrushColour(Qt::black);
+void BoardView::PaintCell(int px, int py, game::CellColour colour) {
+    DrawCell(px, py, colour);
+    // It may have been one of the piece's.
+    pieceShown_ = false;
 }
 
-void FreeBoardImages() {
-    erasePending = false;
-    for (auto& image : DigitImages) image.reset();
-    for (auto& image : BlockImages) image.reset();
-}
-
-void PaintCell(TMainForm* form, int px, int py, game::CellColour colour) {
-    DrawPendingErase(form);
-    if (colour != 0)
-        CanvasOf(form).Draw(px, py, *BlockImages[colour - 1]);
-    else
-        CanvasOf(form).FillRect(px, py, px + CellSide, py + CellSide);
-}
-
-void PaintDigit(TMainForm* form, int px, int py, int digit) {
-    DrawPendingErase(form);
+void BoardView::DrawDigit(int px, int py, int digit) {
+    DrawPendingErase();
     // A counter below zero cannot come from the rules; skipping its sign keeps the index in range.
     if (digit < 0 || digit > 9) return;
-    CanvasOf(form).Draw(px, py, *DigitImages[digit]);
+    canvas_.Draw(px, py, *DigitImages[digit]);
 }
 
-// Each request below asks the window once for the rectangle around all its squares.
+void BoardView::PaintDigit(int px, int py, int digit) {
+    DrawDigit(px, py, digit);
+    pieceShown_ = false;
+}
 
-void PaintWell(TMainForm* form) {
-    const platform::CanvasBatch batch(CanvasOf(form));
+// Each request below asks the picture once for the rectangle around all its squares.
+
+void BoardView::PaintWell() {
+    const platform::CanvasBatch batch(canvas_);
     for (int i = 0; i < game::WellColumns; ++i)
-        for (int j = 0; j < game::WellRows; ++j)
-            PaintCell(form, WellLeft + CellSide * i, WellTop + CellSide * j, game::Well[i][j]);
+        for (int j = 0; j < game::WellRows; ++j) PaintWellCell(i, j, game::Well[i][j]);
+    pieceShown_ = false;
 }
 
-void PaintPiece(TMainForm* form) {
+void BoardView::PaintPiece() {
     const PieceCells now = CellsOfCurrentPiece();
-    const platform::CanvasBatch batch(CanvasOf(form));
-    if (!erasePending || erased.colour != now.colour) {
-        DrawPendingErase(form);
-        for (int k = 0; k < now.count; ++k) PaintWellCell(form, now.column[k], now.row[k], now.colour);
-        return;
+    const platform::CanvasBatch batch(canvas_);
+    if (!erasePending_ || erased_.colour != now.colour) {
+        DrawPendingErase();
+        for (int k = 0; k < now.count; ++k) PaintWellCell(now.column[k], now.row[k], now.colour);
+    } else {
+        erasePending_ = false;
+        // Black is what lies under the piece: it never stands on a settled cell.
+        for (int k = 0; k < erased_.count; ++k)
+            if (!now.Holds(erased_.column[k], erased_.row[k])) PaintWellCell(erased_.column[k], erased_.row[k], 0);
+        for (int k = 0; k < now.count; ++k)
+            if (!erased_.Holds(now.column[k], now.row[k])) PaintWellCell(now.column[k], now.row[k], now.colour);
     }
-    erasePending = false;
-    // Black is what lies under the piece: it never stands on a settled cell.
-    for (int k = 0; k < erased.count; ++k)
-        if (!now.Holds(erased.column[k], erased.row[k])) PaintWellCell(form, erased.column[k], erased.row[k], 0);
-    for (int k = 0; k < now.count; ++k)
-        if (!erased.Holds(now.column[k], now.row[k])) PaintWellCell(form, now.column[k], now.row[k], now.colour);
+    shown_ = now;
+    pieceShown_ = true;
 }
 
-void ErasePiece(TMainForm* form) {
-    DrawPendingErase(form);
-    erased = CellsOfCurrentPiece();
-    erasePending = true;
+void BoardView::ErasePiece() {
+    DrawPendingErase();
+    erased_ = CellsOfCurrentPiece();
+    erasePending_ = true;
+    // Cells that may not show the piece must be drawn black now: the paint that follows would skip
+    // those it covers again.
+    if (!pieceShown_ || !(erased_ == shown_)) DrawPendingErase();
 }
 
-void PaintPreview(TMainForm* form) {
-    const platform::CanvasBatch batch(CanvasOf(form));
+void BoardView::PaintPreview() {
+    const platform::CanvasBatch batch(canvas_);
     const game::NextPieceState& next = game::NextPiece;
     for (int i = 0; i < game::FrameSize; ++i)
         for (int j = 0; j < game::FrameSize; ++j)
-            PaintCell(form, SideLeft + CellSide * i, PreviewTop + CellSide * j, next.frame[i][j] * next.colour);
+            DrawCell(SideLeft + CellSide * i, PreviewTop + CellSide * j, next.frame[i][j] * next.colour);
 }
 
-void PaintPoints(TMainForm* form) { PaintCounter(form, game::GameState.Points, PointsTop); }
-void PaintLines(TMainForm* form) { PaintCounter(form, game::GameState.Lines, LinesTop); }
-void PaintBlocks(TMainForm* form) { PaintCounter(form, game::GameState.Blocks, BlocksTop); }
+void BoardView::PaintPoints() { PaintCounter(game::GameState.Points, PointsTop); }
+void BoardView::PaintLines() { PaintCounter(game::GameState.Lines, LinesTop); }
+void BoardView::PaintBlocks() { PaintCounter(game::GameState.Blocks, BlocksTop); }
 
 }  // namespace ui

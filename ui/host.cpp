@@ -3,7 +3,6 @@
 
 #include <QString>
 
-#include "ui/board.h"
 #include "ui/main.h"
 #include "ui/shell.h"
 
@@ -13,13 +12,13 @@ namespace {
 
 class MainFormHost final : public game::Host {
 public:
-    void PaintWell() override { ui::PaintWell(MainForm); }
-    void PaintPiece() override { ui::PaintPiece(MainForm); }
-    void ErasePiece() override { ui::ErasePiece(MainForm); }
-    void PaintPreview() override { ui::PaintPreview(MainForm); }
-    void PaintPoints() override { ui::PaintPoints(MainForm); }
-    void PaintLines() override { ui::PaintLines(MainForm); }
-    void PaintBlocks() override { ui::PaintBlocks(MainForm); }
+    void PaintWell() override { MainForm->Board().PaintWell(); }
+    void PaintPiece() override { MainForm->Board().PaintPiece(); }
+    void ErasePiece() override { MainForm->Board().ErasePiece(); }
+    void PaintPreview() override { MainForm->Board().PaintPreview(); }
+    void PaintPoints() override { MainForm->Board().PaintPoints(); }
+    void PaintLines() override { MainForm->Board().PaintLines(); }
+    void PaintBlocks() override { MainForm->Board().PaintBlocks(); }
     bool AskYesNo(const char* text) override { return MainForm->AskYesNo(QString::fromUtf8(text)); }
     void ShowNotice(const char* text) override { MainForm->ShowNotice(QString::fromUtf8(text)); }
     void TickDifficulty(game::Difficulty d) override { MainForm->TickDifficulty(d); }

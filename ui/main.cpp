@@ -8,7 +8,6 @@
 #include "game/rules.h"
 #include "platform/keys.h"
 #include "platform/menubar.h"
-#include "ui/board.h"
 #include "ui/shell.h"
 #include "ui/sound/cues.h"
 
@@ -51,12 +50,13 @@ TMainForm::TMainForm() {
     // One session per run, seeded from the clock and at Normal, as every run starts.
     game::BeginSession(static_cast<std::uint32_t>(std::time(nullptr)), game::Difficulty::Normal);
     try {
-        ui::LoadBoardImages(this);
+        ui::LoadBoardImages();
     } catch (...) {
         // The window is not created, so no destroy event will free what was loaded.
         ui::FreeBoardImages();
         throw;
     }
+    board_.emplace(Image->GetCanvas());
 }
 
 void TMainForm::FormDestroy(QObject*) { ui::FreeBoardImages(); }

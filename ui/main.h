@@ -5,16 +5,18 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "game/host.h"
 #include "platform/application.h"
+#include "ui/board.h"
 #include "ui_main.h"
 
 class TMainForm : public QMainWindow, public Ui::TMainForm, public platform::FormEvents {
 public:
     // Builds the window from its description, begins the rules' session (the generator seeded
-    // from the clock, PieceSize 5) and loads the board images; the create event then deals the
-    // first game.
+    // from the clock, PieceSize 5), loads the board images and makes the board view of Image; the
+    // create event then deals the first game.
     TMainForm();
 
     // Events and commands.
@@ -36,8 +38,14 @@ public:
     void ShowNotice(const QString& text);
     void TickDifficulty(game::Difficulty d);
 
+    // The board view of Image, where the rules' repaint requests go.
+    ui::BoardView& Board() { return *board_; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::optional<ui::BoardView> board_;
 };
 
 // The one main window, set at start-up and valid until shutdown.

@@ -1,4 +1,4 @@
-// shell.cpp
+// shell.cpp: the main window's shell commands, kept as start-up set them.
 #include "ui/shell.h"
 
 namespace ui {

@@ -26,6 +26,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/texts.h"
+
 namespace platform {
 
 namespace {
@@ -124,7 +126,7 @@ void ReportNoDevice(const char* why) {
     static bool reported = false;
     if (reported) return;
     reported = true;
-    std::fprintf(stderr, "Morvanta: no sound device could be opened (%s); the game plays without sound.\n", why);
+    std::fprintf(stderr, NoSoundDeviceLine, why);
 }
 
 bool StartAudio() {

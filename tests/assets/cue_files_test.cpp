@@ -1,12 +1,16 @@
-// cue_files_test.cpp: the four wave files load in SDL, are 16-bit PCM and short, and begin and end in silence.
+// cue_files_test.cpp: the wave file of every cue loads in SDL, is 16-bit PCM and short, and begins and
+// ends in silence.
 #include "asset_files.h"
 
 #include <SDL.h>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "game/sound_cues.h"
 
 using namespace asset_testing;
 
@@ -39,16 +43,46 @@ Wave ParseWave(const QByteArray& b) {
 }
 
 struct Cue {
-    const char* file;
+    QString file;
     double maxSeconds;
 };
 
-constexpr Cue Cues[] = {{"sounds/2.wav", 0.8}, {"sounds/3.wav", 0.15}, {"sounds/4.wav", 1.5}, {"sounds/5.wav", 0.8}};
+// The settle, heard after nearly every key press of Enter, must be the shortest; a cue new to the
+// list fails to build here until it has its limit.
+double MaxSeconds(game::SoundCue cue) {
+    switch (cue) {
+    case game::SoundCue::RowsRemoved: return 0.8;
+    case game::SoundCue::PieceSettled: return 0.15;
+    case game::SoundCue::RecordsShown: return 1.5;
+    case game::SoundCue::GameOver: return 0.8;
+    }
+    return 0;
+}
+
+std::vector<Cue> AllCues() {
+    std::vector<Cue> cues;
+    for (const game::SoundCue cue : game::AllSoundCues)
+        cues.push_back({QStringLiteral("sounds/%1.wav").arg(static_cast<int>(cue)), MaxSeconds(cue)});
+    return cues;
+}
+
+const std::vector<Cue> Cues = AllCues();
+
+// A cue taken off the list takes its file along: the package installs every file of the folder
+// the list names, and nothing else.
+TEST(Cues, TheSoundsFolderHoldsTheFileOfEachCueAndNoOther) {
+    QStringList listed;
+    for (const Cue& cue : Cues) listed << cue.file.mid(QStringLiteral("sounds/").size());
+    listed.sort();
+    const QStringList present =
+        QDir(QStringLiteral(MORVANTA_RESOURCES_DIR "/sounds")).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(present.join(QLatin1Char(' ')).toStdString(), listed.join(QLatin1Char(' ')).toStdString());
+}
 
 TEST(Cues, AreSixteenBitPcmThatSdlLoads) {
     for (const Cue& cue : Cues) {
-        SCOPED_TRACE(cue.file);
-        const QByteArray bytes = ReadResource(QString::fromLatin1(cue.file));
+        SCOPED_TRACE(cue.file.toStdString());
+        const QByteArray bytes = ReadResource(cue.file);
         const Wave w = ParseWave(bytes);
         EXPECT_EQ(w.format, 1) << "PCM";
         EXPECT_TRUE(w.channels == 1 || w.channels == 2);
@@ -70,8 +104,8 @@ TEST(Cues, AreSixteenBitPcmThatSdlLoads) {
 
 TEST(Cues, AreShortAudibleAndFadedAtBothEnds) {
     for (const Cue& cue : Cues) {
-        SCOPED_TRACE(cue.file);
-        const Wave w = ParseWave(ReadResource(QString::fromLatin1(cue.file)));
+        SCOPED_TRACE(cue.file.toStdString());
+        const Wave w = ParseWave(ReadResource(cue.file));
         ASSERT_GT(w.channels, 0);
         ASSERT_GT(w.rate, 0);
         const size_t frames = w.samples.size() / size_t(w.channels);

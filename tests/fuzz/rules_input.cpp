@@ -104,8 +104,8 @@ public:
     bool TryEnterRecord(const GameResult& result) override {
         ++recordAsks;
         if (GameState.Running) Fault("the records asked during a game");
-        if (PieceSizeOf(result.difficulty) != GameState.PieceSize || result.points != GameState.Points ||
-            result.lines != GameState.Lines || result.blocks != GameState.Blocks)
+        if (PieceSizeOf(result.Difficulty) != GameState.PieceSize || result.Points != GameState.Points ||
+            result.Lines != GameState.Lines || result.Blocks != GameState.Blocks)
             Fault("the result handed to the records is not the game's");
         entered = input_->Answer(false);
         return entered;
@@ -291,13 +291,13 @@ const char* CheckKey(std::uint16_t key, const Snapshot& before, ScreenHost& host
     if (GameState.Points != before.points + 1 + 13 * rows * (rows + 1) / 2) return "a placement scored wrongly";
     SoundCue expected[3];
     int cues = 0;
-    if (rows > 0) expected[cues++] = CueRowsRemoved;
+    if (rows > 0) expected[cues++] = SoundCue::RowsRemoved;
     if (GameState.Running) {
-        if (rows == 0) expected[cues++] = CuePieceSettled;
+        if (rows == 0) expected[cues++] = SoundCue::PieceSettled;
         if (host.recordAsks || host.notices) return "the records or a notice during a game";
     } else {
         if (host.recordAsks != 1) return "a game ended without asking the records once";
-        if (!host.entered) expected[cues++] = CueGameOver;
+        if (!host.entered) expected[cues++] = SoundCue::GameOver;
         if (host.notices != (host.entered ? 0 : 1)) return "the game-over notice is wrong for the records' answer";
         if (std::memcmp(&before.next, &NextPiece, sizeof before.next) != 0) return "a game ended with a new next piece";
         if (PieceStandsFree(CurrentPiece.x, 0)) return "a game ended while the new piece fitted";

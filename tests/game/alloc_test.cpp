@@ -66,7 +66,7 @@ TEST(Allocation, AWholePlayedGameAllocatesNothing) {
     ASSERT_EQ(host.ended, 3);
     const Difficulty played[] = {Difficulty::Hard, Difficulty::Easy, Difficulty::Normal};
     for (int n = 0; n < 3; ++n) {
-        EXPECT_EQ(host.results[n].difficulty, played[n]) << "game " << n;
-        EXPECT_GT(host.results[n].blocks, 0) << "game " << n;
+        EXPECT_EQ(host.results[n].Difficulty, played[n]) << "game " << n;
+        EXPECT_GT(host.results[n].Blocks, 0) << "game " << n;
     }
 }

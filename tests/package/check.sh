@@ -3,6 +3,7 @@
 # validate, and lintian reports no error. The tools come from the test group of the package list.
 set -eu
 deb=$1
+top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -27,11 +28,11 @@ sort >"$work/expected" <<'LIST'
 ./usr/share/icons/hicolor/scalable/apps/morvanta.svg
 ./usr/share/man/man6/morvanta.6.gz
 ./usr/share/metainfo/invalid.morvanta.Morvanta.metainfo.xml
-./usr/share/morvanta/sounds/2.wav
-./usr/share/morvanta/sounds/3.wav
-./usr/share/morvanta/sounds/4.wav
-./usr/share/morvanta/sounds/5.wav
 LIST
+# One wave file for each cue of the game's list.
+sed -n 's|^[ \t]*MORVANTA_CUE([A-Za-z]*, *\([0-9]*\)).*|./usr/share/morvanta/sounds/\1.wav|p' "$top/game/sound_cues.h" >"$work/cues"
+[ -s "$work/cues" ] || fail "no sound cue found in game/sound_cues.h"
+sort -o "$work/expected" "$work/expected" "$work/cues"
 diff "$work/expected" "$work/files" || fail "the package's files are not the list (expected <, packed >)"
 
 # The hand-written dependency stays beside what dpkg-shlibdeps found.

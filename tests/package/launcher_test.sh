@@ -1,5 +1,5 @@
 #!/bin/sh
-# launcher_test.sh BUILD CUES: the installed launcher starts the game in the player's game folder,
+# launcher_test.sh BUILD CUES NUMBERS: the installed launcher starts the game in the player's game folder,
 # with the installed cues there and its arguments passed on, and wherever else the game could run:
 # HOME unset, empty or read-only, XDG_DATA_HOME a file or relative, no data folder, a read-only game
 # folder, the fixed temporary folder reused by every start and refused when someone else planted
@@ -7,6 +7,7 @@
 set -eu
 build=$1
 cues=$2
+cue_numbers=$3  # of the cue list, "2 3 4 5"
 scratch=$(mktemp -d)
 # Read-only folders of the cases would stop an ordinary user's rm.
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
@@ -79,7 +80,7 @@ run() {
 # started_in NAME FOLDER: the game started in FOLDER, which holds this installation's cues.
 started_in() {
   [ "$started" = "$2" ] || fail "$1: started in $started, not in $2"
-  for cue in 2 3 4 5; do
+  for cue in $cue_numbers; do
     cmp -s "$cues/$cue.wav" "$started/$cue.wav" || fail "$1: $cue.wav missing in $started"
   done
 }

@@ -1,4 +1,4 @@
-// recording_host.cpp
+// recording_host.cpp: the log lines of every call the rules make, and the scripted answers.
 #include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +55,8 @@ void RecordingHost::PlayCue(game::SoundCue cue) { log.push_back("PlayCue " + std
 
 bool RecordingHost::TryEnterRecord(const game::GameResult& result) {
     log.push_back(std::string("TryEnterRecord running=") + (game::GameState.Running ? "1" : "0") + " " +
-                  DifficultyName(result.difficulty) + " points=" + std::to_string(result.points) +
-                  " lines=" + std::to_string(result.lines) + " blocks=" + std::to_string(result.blocks));
+                  DifficultyName(result.Difficulty) + " points=" + std::to_string(result.Points) +
+                  " lines=" + std::to_string(result.Lines) + " blocks=" + std::to_string(result.Blocks));
     if (recordAnswers.empty()) return false;
     const bool answer = recordAnswers.front();
     recordAnswers.pop_front();

@@ -1,4 +1,4 @@
-// ui_support.cpp
+// ui_support.cpp: answering message boxes and modal windows, and reading board squares.
 #include "tests/ui/ui_support.h"
 
 #include <QAbstractButton>

@@ -152,9 +152,9 @@ private slots:
         QFETCH(int, value);
         QFETCH(QString, shown);
         game::GameState.Points = game::GameState.Lines = game::GameState.Blocks = value;
-        ui::PaintPoints(MainForm);
-        ui::PaintLines(MainForm);
-        ui::PaintBlocks(MainForm);
+        MainForm->Board().PaintPoints();
+        MainForm->Board().PaintLines();
+        MainForm->Board().PaintBlocks();
         QCOMPARE(CounterAt(Picture(), 30), shown);
         QCOMPARE(CounterAt(Picture(), 80), shown);
         QCOMPARE(CounterAt(Picture(), 130), shown);
@@ -162,11 +162,11 @@ private slots:
 
     void cellColoursUseTheirOwnImage() {
         // Colour c is BLOCK(c-1): 1 red, 9 white.
-        ui::PaintCell(MainForm, 10, 390, 1);
+        MainForm->Board().PaintCell(10, 390, 1);
         QCOMPARE(Picture().pixel(10 + 10, 390 + 10) & 0xffffff, 0xfe0000u);
-        ui::PaintCell(MainForm, 30, 390, 9);
+        MainForm->Board().PaintCell(30, 390, 9);
         QCOMPARE(Picture().pixel(30 + 10, 390 + 10) & 0xffffff, 0xffffffu);
-        ui::PaintCell(MainForm, 10, 390, 0);
+        MainForm->Board().PaintCell(10, 390, 0);
         QVERIFY(IsBlack(Square(Picture(), 10, 390)));
     }
 
@@ -198,8 +198,8 @@ private slots:
     // The rules erase the piece and paint it again; only the cells that differ are drawn. A square
     // turned in place differs in none, so nothing may be repainted.
     void turningASquareInPlaceRepaintsNothing() {
-        ui::ErasePiece(MainForm);
-        ui::PaintWell(MainForm);
+        MainForm->Board().ErasePiece();
+        MainForm->Board().PaintWell();
         auto& piece = game::CurrentPiece;
         piece = game::CurrentPieceState{};
         piece.shape[0][0] = piece.shape[0][1] = piece.shape[1][0] = piece.shape[1][1] = 1;
@@ -207,7 +207,7 @@ private slots:
         piece.colour = 4;
         piece.x = 5;
         piece.y = 8;
-        ui::PaintPiece(MainForm);
+        MainForm->Board().PaintPiece();
         QCoreApplication::processEvents();
         const QImage before = Picture();
         PaintSpy spy(MainForm->Image);
@@ -360,15 +360,15 @@ private slots:
         QVERIFY(MainForm->IsSound->isChecked());
         // A cue of an earlier test may still be playing on a loaded machine; it would drop this one.
         QTRY_VERIFY_WITH_TIMEOUT(!sound::SoundBusy, 10000);
-        PlayCue(MainForm, game::CuePieceSettled);
+        PlayCue(MainForm, game::SoundCue::PieceSettled);
         QCOMPARE(started, 1);
         MainForm->IsSound->trigger();
         QVERIFY(!MainForm->IsSound->isChecked());
-        PlayCue(MainForm, game::CuePieceSettled);
+        PlayCue(MainForm, game::SoundCue::PieceSettled);
         QCOMPARE(started, 1);
         MainForm->IsSound->trigger();
         QVERIFY(MainForm->IsSound->isChecked());
-        PlayCue(MainForm, game::CuePieceSettled);
+        PlayCue(MainForm, game::SoundCue::PieceSettled);
         QCOMPARE(started, 2);
         sound::ReplaceThreadStart(previous);
     }

@@ -109,6 +109,16 @@ std::vector<int16_t> RecordsCue() {
     return Finish(buf);
 }
 
+std::vector<int16_t> CueSamples(game::SoundCue cue) {
+    switch (cue) {
+    case game::SoundCue::RowsRemoved: return RowsRemovedCue();
+    case game::SoundCue::PieceSettled: return SettledCue();
+    case game::SoundCue::RecordsShown: return RecordsCue();
+    case game::SoundCue::GameOver: return GameOverCue();
+    }
+    return {};
+}
+
 std::vector<int16_t> GameOverCue() {
     // Three falling notes of a minor triad, the last one longer and darker.
     Buffer buf = Silence(0.74);

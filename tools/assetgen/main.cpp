@@ -120,11 +120,13 @@ int main(int argc, char** argv) {
     }
     ok &= WriteFile(root.filePath(QStringLiteral("icons/morvanta.svg")), IconSvg().toUtf8());
 
-    const std::vector<std::pair<const char*, std::vector<int16_t>>> cues = {
-        {"2.wav", RowsRemovedCue()}, {"3.wav", SettledCue()}, {"4.wav", RecordsCue()}, {"5.wav", GameOverCue()}};
-    for (const auto& [name, samples] : cues)
-        ok &= WriteFile(root.filePath(QStringLiteral("sounds/%1").arg(QLatin1String(name))),
-                        EncodeWav(samples, SampleRate));
+    for (const game::SoundCue cue : game::AllSoundCues) {
+        const std::vector<int16_t> samples = CueSamples(cue);
+        const int number = static_cast<int>(cue);
+        if (samples.empty()) std::fprintf(stderr, "no sound for cue %d\n", number);
+        ok &= !samples.empty() &&
+              WriteFile(root.filePath(QStringLiteral("sounds/%1.wav").arg(number)), EncodeWav(samples, SampleRate));
+    }
 
     if (args.size() == 5) ok &= WriteFile(args[4], EncodePng(ContactSheet(sheet)));
     return ok ? 0 : 1;

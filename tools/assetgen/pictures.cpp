@@ -349,20 +349,9 @@ QImage IconSixteenColours(int size) {
         qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
         qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
     };
-    enum {
-        Black = 0,
-        Maroon = 1,
-        Green = 2,
-        Olive = 3,
-        Navy = 4,
-        Silver = 7,
-        Grey = 8,
-        Red = 9,
-        Lime = 10,
-        Yellow = 11,
-        Blue = 12,
-        White = 15
-    };
+    // Indices into the table.
+    constexpr int Black = 0, Maroon = 1, Green = 2, Olive = 3, Navy = 4, Silver = 7, Grey = 8, Red = 9, Lime = 10,
+                  Yellow = 11, Blue = 12, White = 15;
     struct Piece {
         int bright;
         int dark;

@@ -24,12 +24,14 @@ bool ShutdownSound();
 // without the libraries' own teardown (std::_Exit), which would run under that worker.
 bool WorkerLeftInAudio();
 
-// How a worker is started: false when no thread started. Tests put in one that fails.
+// For tests only: how a worker is started, false when no thread started. Tests put in one
+// that fails or counts.
 using ThreadStart = bool (*)(void (*body)(void* arg), void* arg, std::size_t stackBytes);
 // Installs start for the workers that follow and returns the one it replaces.
 ThreadStart ReplaceThreadStart(ThreadStart start);
 
-// The clock that times the pause after a failed open. Tests put in one they move by hand.
+// For tests only: the clock that times the pause after a failed open. Tests put in one they
+// move by hand.
 using Now = std::chrono::steady_clock::time_point (*)();
 Now ReplaceClock(Now clock);
 
