@@ -183,6 +183,14 @@ private slots:
         cuesStarted = 0;
     }
 
+    // What a test changes for all that follow is put back here, so that a failed test, which
+    // returns early, leaves the next one as it found it.
+    void cleanup() {
+        game::GameState.PieceSize = 5;
+        ScoresForm->hide();
+        DialogForm->hide();
+    }
+
     void windowIsAsDesigned() {
         ScoresForm->show();
         QCOMPARE(ScoresForm->windowTitle(), QString("Таблица рекордов"));
@@ -463,7 +471,6 @@ private slots:
         QCOMPARE(FileBytes("scoresa"), DistinctTable("easy"));
         QCOMPARE(Row(0).name->text(), QString("easy0"));
         ScoresForm->close();
-        game::GameState.PieceSize = 5;
     }
 
     void rowsKeepToTheirColumns() {
@@ -532,7 +539,6 @@ private slots:
         });
         MainForm->RecordTable->trigger();
         QVERIFY(modal);
-        game::GameState.PieceSize = 5;
     }
 };
 
