@@ -1,5 +1,6 @@
-# lib.sh: sourced by the end-to-end scripts. The real program on the display that scripts/run-tests
-# starts, each script in a fresh working folder, driven by XTEST keys and clicks, checked by grabs.
+# lib.sh: sourced by the end-to-end scripts. The real program on the X display that own_display.sh
+# starts for the script alone, each script in a fresh working folder, driven by XTEST keys and
+# clicks, checked by grabs.
 # The caller sets `program` (and `oracle` for board checks) before it calls e2e_setup.
 
 e2e_here=$(cd "$(dirname "$0")" && pwd)
@@ -7,7 +8,7 @@ e2e_top=$(cd "$e2e_here/../.." && pwd)
 
 e2e_setup() {
   if [ -z "${MORVANTA_TEST_DISPLAY:-}" ]; then
-    echo "SKIP: MORVANTA_TEST_DISPLAY is not set (scripts/run-tests starts a virtual display for this)"
+    echo "SKIP: MORVANTA_TEST_DISPLAY is not set (run the script through own_display.sh, as ctest does)"
     exit 77
   fi
   export DISPLAY="$MORVANTA_TEST_DISPLAY"
@@ -66,9 +67,11 @@ start_window_manager() {
 }
 
 # start_game 'YYYY-MM-DD hh:mm:ss' [PROGRAM]: the clock stands still at that second, so that second is
-# the seed. faketime waits for the game, its child; `child` is the game itself.
+# the seed. faketime waits for the game, its child; `child` is the game itself. Files keep their real
+# times (NO_FAKE_STAT): with faked ones fontconfig takes its shared cache for stale and writes it
+# again, and the next ordinary start of any Qt program on the machine reads every font anew.
 start_game() {
-  TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$1" "${2:-$program}" >>"$work/game.log" 2>&1 &
+  TZ=UTC NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$1" "${2:-$program}" >>"$work/game.log" 2>&1 &
   game=$!
   child=""
   window=""
@@ -128,6 +131,25 @@ close_window() {
 
 grab() {
   xwd -id "${2:-$window}" -silent | /usr/bin/convert xwd:- "$1"
+}
+
+# grab_when FILE WINDOW CHECK WHAT: grabs WINDOW into FILE until `CHECK FILE` succeeds on two grabs
+# in a row that show the same pixels (a window is painted some time after it appears); fails, saying
+# that the window never showed WHAT, after a while.
+grab_when() {
+  previous=""
+  for _ in $(seq 50); do
+    grab "$1" "$2"
+    if "$3" "$1"; then
+      pixels=$(/usr/bin/convert "$1" -depth 8 rgb:- | cksum)
+      [ "$pixels" = "$previous" ] && return 0
+      previous=$pixels
+    else
+      previous=""
+    fi
+    sleep 0.1
+  done
+  fail "the window never showed $4 ($1)"
 }
 
 # The 420 x 420 board: the grab less the menu bar above it, as raw RGB.

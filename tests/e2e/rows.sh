@@ -36,6 +36,21 @@ check_counters() {
   }
 }
 
+# Where the records window shows text, which is the brightest channel of each pixel (rows differ in
+# colour): FILE TOP HEIGHT, from the left of the name column to the right of the last.
+text_mask() {
+  /usr/bin/convert "$1" -crop "372x$3+12+$2" +repage -separate -evaluate-sequence Max -threshold 50% -depth 8 gray:-
+}
+# The records window as it stands before the record: text in row 0.
+shows_rows() {
+  [ "$(text_mask "$1" 72 16 | tr -d '\000' | wc -c)" -gt 0 ]
+}
+# ... and after it: row 0 no longer the one it was.
+shows_new_row() {
+  text_mask "$1" 72 16 >"$work/row0.gray"
+  shows_rows "$1" && ! cmp -s "$work/before-row0.gray" "$work/row0.gray"
+}
+
 # Keys for the letters of the name, bound before the game starts: xdotool would otherwise bind
 # each letter to a spare key just while it types it, and the program may read the key after that.
 xmodmap -pke >"$work/keymap"
@@ -53,8 +68,7 @@ for keys_of_step in $steps; do
     # A look at the records table in the middle of a game; the game goes on afterwards.
     menu 0 1
     scores=$(wait_window '^Таблица рекордов$')
-    sleep 0.5
-    grab "$work/scores-before.png" "$scores"
+    grab_when "$work/scores-before.png" "$scores" shows_rows "its rows"
     close_window "$scores" '^Таблица рекордов$'
     focus
     expect_board "step$((step - 1))again" "$(expected $((step - 1)))"
@@ -93,13 +107,9 @@ cmp "$work/scoresb.expected" scoresb || {
   fail "scoresb does not hold the new entry on top of the default table"
 }
 
-# The window: row 0 is new, the default rows moved down by one. Rows differ in colour, so compare
-# where the text lies, which is the brightest channel of each pixel.
-sleep 0.5
-grab "$work/scores-after.png" "$scores"
-text_mask() {
-  /usr/bin/convert "$1" -crop "372x$3+12+$2" +repage -separate -evaluate-sequence Max -threshold 50% -depth 8 gray:-
-}
+# The window: row 0 is new, the default rows moved down by one, compared where the text lies.
+text_mask "$work/scores-before.png" 72 16 >"$work/before-row0.gray"
+grab_when "$work/scores-after.png" "$scores" shows_new_row "the new entry in row 0"
 text_mask "$work/scores-before.png" 72 144 >"$work/before-rows0-8.gray"
 text_mask "$work/scores-after.png" 88 144 >"$work/after-rows1-9.gray"
 cmp -s "$work/before-rows0-8.gray" "$work/after-rows1-9.gray" || fail "the default rows did not move down by one"

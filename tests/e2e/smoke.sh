@@ -30,12 +30,16 @@ grab_board() {
 start_game '2024-01-02 03:04:05'
 grab_board first
 
-xdotool key Left Left Left Down Down
-sleep 0.3
-grab moved.png
-well_of moved.png >moved.txt
 # The same squares, three columns to the left and two rows down.
 expected=$(awk '{ print substr($0, 4) "..." }' first.txt | { echo "............."; echo "............."; head -n 18; })
+xdotool key Left Left Left Down Down
+# The keys are handled some time after they were sent: grab until the board shows them.
+for _ in $(seq 50); do
+  grab moved.png
+  well_of moved.png >moved.txt
+  [ "$(cat moved.txt)" = "$expected" ] && break
+  sleep 0.1
+done
 if [ "$(cat moved.txt)" != "$expected" ]; then
   echo "first board:"; cat first.txt; echo "after Left x3, Down x2:"; cat moved.txt
   fail "the piece did not move as the keys said"

@@ -125,42 +125,52 @@ TEST_F(Placing, SettledCellUnderAFreeBoxCellDoesNotEndTheGame) {
     EXPECT_EQ(host.Only({"TryEnterRecord", "ShowNotice"}), Log{});
 }
 
-TEST_F(Placing, OneOverlappingCellEndsTheGame) {
-    Well[7][1] = 4;
-    SetPiece(0, 19, {"#####"});
-    const NextPieceState next = NextPiece;
-    HandleGameKey(KeyEnter);
-    EXPECT_FALSE(GameState.Running);
-    EXPECT_EQ(host.Take(),
-              (Log{"PaintBlocks 5", "PaintPoints 1", "TryEnterRecord running=0 Normal points=1 lines=0 blocks=5",
-                   "PlayCue 5", "ShowNotice Игра окончена."}));
-    EXPECT_EQ(std::memcmp(&next, &NextPiece, sizeof next), 0) << "no piece is grown after the end";
-    EXPECT_EQ(CurrentPiece.x, 5) << "the piece that did not fit stays the current piece";
-    EXPECT_EQ(CurrentPiece.y, 0);
+// Each way a game ends: what the window is told, in order, and that nothing moves afterwards.
+TEST_F(Placing, TheNextPieceThatDoesNotFitEndsTheGame) {
+    const Log overlap = {"PaintBlocks 5", "PaintPoints 1", "TryEnterRecord running=0 Normal points=1 lines=0 blocks=5",
+                         "PlayCue 5", "ShowNotice Игра окончена."};
+    const Log quietly = {"PaintBlocks 5", "PaintPoints 1", "TryEnterRecord running=0 Normal points=1 lines=0 blocks=5"};
+    const Log clearedRow = {"PlayCue 2",      "PaintWell",
+                            "PaintLines 1",   "PaintBlocks 5",
+                            "PaintPoints 14", "TryEnterRecord running=0 Normal points=14 lines=1 blocks=5",
+                            "PlayCue 5",      "ShowNotice Игра окончена."};
+    const struct {
+        const char* what;
+        bool fullBottomRow;  // but for the five cells the piece fills
+        int blocker;         // the row of the cell in column 7 that blocks the spawn
+        bool record;         // what the records hook answers
+        int points, lines;
+        const Log& told;
+    } cases[] = {
+        {"one overlapping cell", false, 1, false, 1, 0, overlap},
+        {"a record ends it quietly", false, 1, true, 1, 0, quietly},
+        // The blocker sits in the top row and moves down to row 1 with the cleared row.
+        {"the last piece clears a row and still loses", true, 0, false, 14, 1, clearedRow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        host.log.clear();
+        if (c.fullBottomRow) {
+            SetWell({"#############"});
+            for (int x = 0; x < 5; ++x) Well[x][19] = 0;  // room for the piece in the bottom row
+        }
+        Well[7][c.blocker] = 4;
+        SetPiece(0, 19, {"#####"});
+        host.recordAnswers = {c.record};
+        const NextPieceState next = NextPiece;
+        HandleGameKey(KeyEnter);
+        EXPECT_FALSE(GameState.Running);
+        EXPECT_EQ(host.Take(), c.told);
+        EXPECT_EQ(GameState.Points, c.points);
+        EXPECT_EQ(GameState.Lines, c.lines);
+        EXPECT_EQ(Well[7][1], 4) << "the cell that blocks the spawn";
+        EXPECT_EQ(std::memcmp(&next, &NextPiece, sizeof next), 0) << "no piece is grown after the end";
+        EXPECT_EQ(CurrentPiece.x, 5) << "the piece that did not fit stays the current piece";
+        EXPECT_EQ(CurrentPiece.y, 0);
 
-    for (std::uint16_t key : {KeyEnter, KeyLeft, KeySpace, KeyDown}) HandleGameKey(key);
-    EXPECT_TRUE(host.log.empty()) << "keys do nothing after the end";
-    EXPECT_EQ(GameState.Points, 1);
-}
-
-TEST_F(Placing, ARecordEndsTheGameQuietly) {
-    Well[7][1] = 4;
-    SetPiece(0, 19, {"#####"});
-    host.recordAnswers = {true};
-    HandleGameKey(KeyEnter);
-    EXPECT_EQ(host.Take(),
-              (Log{"PaintBlocks 5", "PaintPoints 1", "TryEnterRecord running=0 Normal points=1 lines=0 blocks=5"}));
-}
-
-TEST_F(Placing, LastPieceClearsRowsAndStillLoses) {
-    SetWell({"#############"});
-    Well[7][0] = 4;  // moves down to row 1 with the cleared row and still blocks the spawn
-    for (int x = 0; x < 5; ++x) Well[x][19] = 0;
-    SetPiece(0, 19, {"#####"});
-    HandleGameKey(KeyEnter);
-    EXPECT_EQ(host.Take(), (Log{"PlayCue 2", "PaintWell", "PaintLines 1", "PaintBlocks 5", "PaintPoints 14",
-                                "TryEnterRecord running=0 Normal points=14 lines=1 blocks=5", "PlayCue 5",
-                                "ShowNotice Игра окончена."}));
-    EXPECT_EQ(Well[7][1], 4);
-    EXPECT_EQ(GameState.Lines, 1);
+        for (std::uint16_t key : {KeyEnter, KeyLeft, KeySpace, KeyDown}) HandleGameKey(key);
+        EXPECT_TRUE(host.log.empty()) << "keys do nothing after the end";
+        EXPECT_EQ(GameState.Points, c.points);
+    }
 }

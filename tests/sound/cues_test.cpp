@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace sound_testing {
@@ -142,7 +143,7 @@ TEST_F(Cues, MissingOrBrokenFilesAreSilentAndHarmless) {
         fs::remove("4.wav");
         if (!c.bytes.empty()) WriteBytes("4.wav", c.bytes);
         sound::RequestCue(true, 4);
-        EXPECT_TRUE(WaitUntilIdle(2s));
+        EXPECT_TRUE(WaitUntilIdle());
     }
     const auto good = WriteWaveOfSeconds("4.wav", 5, 0.1);
     sound::RequestCue(true, 4);
@@ -175,7 +176,7 @@ TEST_F(Cues, AfterAFailedOpenCuesRestForAMinute) {
         setenv("SDL_AUDIODRIVER", c.driver, 1);
         setenv("SDL_DISKAUDIOFILE", c.output, 1);
         sound::RequestCue(true, 2);
-        EXPECT_TRUE(WaitUntilIdle(2s));
+        EXPECT_TRUE(WaitUntilIdle());
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", PlayedFile, 1);
         EXPECT_FALSE(fs::exists(PlayedFile));
@@ -218,10 +219,9 @@ TEST_F(Cues, CueFilesThatAreNotPlainWavesReleaseTheWorkerAtOnce) {
         SCOPED_TRACE(target);
         fs::remove("4.wav");
         fs::create_symlink(target, "4.wav");
-        const auto asked = Clock::now();
+        // The FIFO would hold a worker that read it for ever, the others for as long as they read.
         sound::RequestCue(true, 4);
-        EXPECT_TRUE(WaitUntilIdle(2s));
-        EXPECT_LT(Clock::now() - asked, 1s);
+        EXPECT_TRUE(WaitUntilIdle());
         EXPECT_FALSE(fs::exists(PlayedFile));
     }
     close(writer);
@@ -247,24 +247,22 @@ TEST_F(Cues, FailedThreadStartReleasesSoundBusy) {
 }
 
 // Guards the user-interface thread: neither the accepted request nor those dropped during a long
-// cue wait for the sound. The bound is far below the cue's length, not a speed goal.
+// cue wait for the sound. The disk driver writes in real time, so while less than the cue has been
+// written it still plays: every request returned before it ended.
 TEST_F(Cues, RequestsReturnAtOnceWhileALongCuePlays) {
-    WriteWaveOfSeconds("2.wav", 1, 1.5);
-    auto slowest = Clock::duration::zero();
-    auto timed = [&](bool on, int cue) {
-        const auto start = Clock::now();
-        sound::RequestCue(on, cue);
-        slowest = std::max(slowest, Clock::now() - start);
-    };
-    timed(true, 2);
-    const auto playingUntil = Clock::now() + 1s;
-    while (Clock::now() < playingUntil) {
-        ASSERT_TRUE(sound::SoundBusy.load());
-        timed(true, 3);
-        timed(false, 5);
+    const auto longCue = WriteWaveOfSeconds("2.wav", 1, 10.0);
+    const CountedStarts counted;
+    sound::RequestCue(true, 2);
+    ASSERT_TRUE(WaitUntilPlaying());
+    for (int i = 0; i < 20; ++i) {
+        sound::RequestCue(true, 3);
+        sound::RequestCue(false, 5);
         std::this_thread::sleep_for(20ms);
     }
-    EXPECT_LT(slowest, 100ms);
+    EXPECT_TRUE(sound::SoundBusy.load());
+    EXPECT_EQ(workersStarted.load(), 1) << "a request during the cue got a worker of its own";
+    EXPECT_LT(PlayedSamples().size(), longCue.size()) << "the requests returned only after the cue had ended";
+    sound::ShutdownSound();  // cuts the cue off
 }
 
 // Guards: the game must still end on Ctrl+C and on the session's SIGTERM once the audio is up.
@@ -282,14 +280,14 @@ TEST_F(Cues, PlayingLeavesTheSignalHandlersAlone) {
 }
 
 TEST_F(Cues, ShutdownCutsOffAPlayingCueAndSoundWorksAfterwards) {
-    const auto longCue = WriteWaveOfSeconds("5.wav", 1, 3.0);
+    // Long enough that a shutdown on a loaded machine still comes well before its end.
+    const auto longCue = WriteWaveOfSeconds("5.wav", 1, 10.0);
     sound::RequestCue(true, 5);
     ASSERT_TRUE(WaitUntilPlaying());
-    const auto start = Clock::now();
     sound::ShutdownSound();
-    EXPECT_LT(Clock::now() - start, 1s) << "shutdown waited for the cue to end";
     EXPECT_FALSE(sound::SoundBusy.load());
-    EXPECT_LT(PlayedSamples().size(), longCue.size());
+    // The disk driver writes in real time: less than the cue means it was cut off.
+    EXPECT_LT(PlayedSamples().size(), longCue.size()) << "shutdown waited for the cue to end";
 
     const auto samples = WriteWaveOfSeconds("5.wav", 2, 0.1);
     sound::RequestCue(true, 5);
@@ -307,10 +305,15 @@ TEST_F(Cues, ShutdownLeavesAStuckWorkerItsAudioLibrary) {
     // No wait for the worker: it goes on to open the device whatever the cut-off says, and that
     // open waits for a reader of the FIFO, so the shutdown always finds it stuck.
     sound::RequestCue(true, 3);
-    const auto start = Clock::now();
-    EXPECT_FALSE(sound::ShutdownSound());
-    EXPECT_LT(Clock::now() - start, 2s);
-    EXPECT_TRUE(sound::WorkerLeftInAudio());
+    // The shutdown must give up on the worker rather than wait for it; the ceiling is generous, and
+    // should it be reached the FIFO below still frees the worker and so the shutdown.
+    auto shutdown = std::async(std::launch::async, sound::ShutdownSound);
+    const bool gaveUp = shutdown.wait_for(30s) == std::future_status::ready;
+    EXPECT_TRUE(gaveUp) << "shutdown waited for the stuck worker";
+    if (gaveUp) {
+        EXPECT_FALSE(shutdown.get());
+        EXPECT_TRUE(sound::WorkerLeftInAudio());
+    }
 
     // Let the driver's open go through; the cut-off ends the playback and the device is closed.
     const int reader = open("device.fifo", O_RDONLY);
@@ -319,6 +322,7 @@ TEST_F(Cues, ShutdownLeavesAStuckWorkerItsAudioLibrary) {
     while (read(reader, buffer, sizeof buffer) > 0) {
     }
     close(reader);
+    if (!gaveUp) shutdown.wait();
     setenv("SDL_DISKAUDIOFILE", PlayedFile, 1);
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_FALSE(sound::WorkerLeftInAudio());

@@ -83,10 +83,18 @@ private slots:
             if (Fragile::failIn == "show") window->show();
             QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
         });
-        QTimer::singleShot(50, &loop, [&] {
-            events << "loop still running";
-            loop.quit();
+        // Once the box has been answered and closed, the loop must still hand out events.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (answerer.seen.empty() || QApplication::activeModalWidget()) return;
+            poll.stop();
+            QTimer::singleShot(0, &loop, [&] {
+                events << "loop still running";
+                loop.quit();
+            });
         });
+        poll.start(5);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);  // a ceiling, should the box never come
         loop.exec();
         QCOMPARE(answerer.seen.size(), size_t(1));
         const SeenBox& box = answerer.seen[0];

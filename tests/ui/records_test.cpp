@@ -185,6 +185,14 @@ private slots:
         cuesStarted = 0;
     }
 
+    // What a test changes for all that follow is put back here, so that a failed test, which
+    // returns early, leaves the next one as it found it.
+    void cleanup() {
+        game::GameState.PieceSize = 5;
+        ScoresForm->hide();
+        DialogForm->hide();
+    }
+
     void windowIsAsDesigned() {
         ScoresForm->show();
         QCOMPARE(ScoresForm->windowTitle(), QString("Таблица рекордов"));
@@ -494,7 +502,6 @@ private slots:
         QCOMPARE(FileBytes("scoresa"), DistinctTable("easy"));
         QCOMPARE(Row(0).name->text(), QString("easy0"));
         ScoresForm->close();
-        game::GameState.PieceSize = 5;
     }
 
     void rowsKeepToTheirColumns() {
@@ -563,7 +570,6 @@ private slots:
         });
         MainForm->RecordTable->trigger();
         QVERIFY(modal);
-        game::GameState.PieceSize = 5;
     }
 };
 

@@ -351,15 +351,13 @@ private slots:
     void soundItemTogglesItsTickAndGatesCues() {
         static int started;
         started = 0;
-        // The cue of an earlier test may still hold the slot for a moment.
-        QTRY_VERIFY(!sound::SoundBusy.load());
+        // A cue of an earlier test may still be playing on a loaded machine; it would drop this one.
+        QTRY_VERIFY_WITH_TIMEOUT(!sound::SoundBusy, 10000);
         const auto previous = sound::ReplaceThreadStart([](void (*)(void*), void*, std::size_t) {
             ++started;
             return false;  // nothing plays; the cue is dropped and the busy flag released
         });
         QVERIFY(MainForm->IsSound->isChecked());
-        // A cue of an earlier test may still be playing on a loaded machine; it would drop this one.
-        QTRY_VERIFY_WITH_TIMEOUT(!sound::SoundBusy, 10000);
         PlayCue(MainForm, game::SoundCue::PieceSettled);
         QCOMPARE(started, 1);
         MainForm->IsSound->trigger();
