@@ -86,7 +86,9 @@ private:
     void Show(const QRect& area);
 
     void SetBitmap(QImage image);
-    void PaintResampled(QPainter& painter, const QRegion& region);
+    void PaintDeviceCopy(QPainter& painter, const QRegion& region);
+    void Enlarge(const QRect& area);
+    void StartResampled();
     void Resample(const QRect& area);
     void ResampleDevice(const QRect& device);
     // A picture named by its file is read when it is first wanted: a hidden window's at its first
@@ -99,8 +101,9 @@ private:
     mutable bool pending_ = false;  // pictureFile_ is still to be read into bitmap_
     Canvas canvas_{*this};
 
-    // Only for a fractional screen scale: the bitmap resampled to the device pixels it covers,
-    // for the scale and the sub-pixel position of its last paint, and what has changed since.
+    // For a screen scale other than 1: the bitmap in the device pixels it covers (enlarged at a
+    // whole factor, resampled at a fractional one), for the scale and the sub-pixel position of
+    // its last paint, and what has changed since.
     struct Tap {
         int near;
         int far;
@@ -108,6 +111,7 @@ private:
     };
     QImage deviceCopy_;
     qreal deviceScale_ = 0;
+    int deviceWhole_ = 0;  // the scale when it is whole, else 0
     QPointF devicePhase_;
     std::vector<Tap> columnTaps_;
     std::vector<Tap> rowTaps_;
