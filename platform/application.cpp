@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/help.h"
+#include "platform/menubar.h"
 #include "platform/modal.h"
 
 namespace platform {
@@ -169,6 +170,7 @@ Application::Application(int& argc, char** argv) : QApplication(BeforeQt(argc, a
     theApplication = this;
     // Only the main window ends the program, whatever other windows are still open.
     setQuitOnLastWindowClosed(false);
+    DrawMenuBarChevronsWhenShown();
 }
 
 Application::~Application() {

@@ -5,11 +5,19 @@
 #include <QFile>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <memory>
 
 #include "platform/bitmap.h"
 #include "platform/error.h"
 #include "platform/keys.h"
+#include "platform/menubar.h"
 #include "tests/ui/ui_support.h"
 
 using namespace ui_testing;
@@ -323,6 +331,28 @@ private slots:
             for (int x = 0; x < width; ++x) QCOMPARE(qAlpha(fast.pixel(x, y)), 255);
         QCOMPARE(fast, platform::DecodeBitmapFile(file, platform::BitmapDecoding::General));
         QCOMPARE(fast, QImage::fromData(file, "bmp").convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A bar too narrow for its titles still shows the style's own chevron, made when first drawn.
+    void narrowMenuBarShowsTheStylesChevron() {
+        QMainWindow window;
+        for (const char* title : {"Игра", "Настройки", "Помощь", "Ещё одно меню", "И ещё одно"})
+            window.menuBar()->addMenu(QString::fromUtf8(title))->addAction("Пункт");
+        platform::ShowMenuBarKeyboardMode(window.menuBar());
+        window.setFixedWidth(120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* chevron = window.menuBar()->findChild<QToolButton*>("qt_menubar_ext_button");
+        QVERIFY(chevron);
+        QTRY_VERIFY(chevron->isVisible());
+        const QSize side(16, 16);
+        const QImage shown = chevron->icon().pixmap(side).toImage();
+        QVERIFY(!shown.isNull());
+        const auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+        std::unique_ptr<QStyle> plain(
+            QStyleFactory::create((proxy ? proxy->baseStyle() : QApplication::style())->name()));
+        QVERIFY(plain);
+        QCOMPARE(shown, plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(side).toImage());
     }
 
     void programIconIsTheSixteenColourImageOfMainicon() {
