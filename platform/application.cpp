@@ -195,6 +195,10 @@ void Application::CentreOnScreen(QWidget* window) {
         window->ensurePolished();
         window->adjustSize();
     }
+    // At a fractional scale Qt asks the window manager for sizes in steps of one logical pixel
+    // rounded to device pixels (2 at 1.75) from a base of 0, and the manager cut a fixed size (735
+    // wide) down to a multiple of that step. Counted from the size itself, the fixed size fits.
+    if (window->minimumSize() == window->maximumSize()) window->setBaseSize(window->size());
     // A window shown before knows its frame. Otherwise the client is centred now and the frame once
     // the window manager has made it.
     const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
