@@ -66,9 +66,11 @@ start_window_manager() {
 }
 
 # start_game 'YYYY-MM-DD hh:mm:ss' [PROGRAM]: the clock stands still at that second, so that second is
-# the seed. faketime waits for the game, its child; `child` is the game itself.
+# the seed. faketime waits for the game, its child; `child` is the game itself. Files keep their real
+# times (NO_FAKE_STAT): with faked ones fontconfig takes its shared cache for stale and writes it
+# again, and the next ordinary start of any Qt program on the machine reads every font anew.
 start_game() {
-  TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$1" "${2:-$program}" >>"$work/game.log" 2>&1 &
+  TZ=UTC NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$1" "${2:-$program}" >>"$work/game.log" 2>&1 &
   game=$!
   child=""
   window=""
