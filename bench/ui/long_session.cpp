@@ -1,6 +1,6 @@
 // long_session.cpp: a long session in the real windows on the offscreen platform, for the memory
 // it keeps: GAMES games, each settled piece by piece at the top until it is over, every box and
-// the name dialog answered as they open. Prints the resident size after the 20th and the last game.
+// the name dialog answered as they open. Prints the resident size after every 20th and the last game.
 //   QT_QPA_PLATFORM=offscreen long_session [GAMES]
 // Under valgrind's memcheck (--leak-check=full) it shows what the session leaks.
 #include <QApplication>
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
             game::StartNewGame();
             for (int k = 0; k < 10000 && game::GameState.Running; ++k) game::HandleGameKey(game::KeyEnter);
             QCoreApplication::processEvents();
-            if (g == 20 || g == games) std::printf("rss_kib_after_game_%d %ld\n", g, ResidentKib());
+            if (g % 20 == 0 || g == games) std::printf("rss_kib_after_game_%d %ld\n", g, ResidentKib());
             std::fflush(stdout);
         }
         application.Terminate();
