@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -120,6 +121,27 @@ void ReleaseMessages() {
     heldMessages = nullptr;
 }
 
+// The game's own texts are written in Russian and plain Latin letters, digits and signs. Finding the
+// fallback fonts for a font is the costliest step of the first text drawn, and a font that has all
+// of those characters never needs them for our texts: then only the controls that show what a player
+// typed (a name in its entry, in the records table, in a box) keep their fallbacks, for a character
+// the font lacks. A font without all of them keeps its fallbacks everywhere.
+void DrawOwnTextsWithoutFallbackFonts() {
+    // Set explicitly, so that it is not taken from the application font below.
+    QFont merged = QApplication::font();
+    merged.setStyleStrategy(QFont::StyleStrategy(merged.styleStrategy() & ~QFont::NoFontMerging));
+    QFont alone = merged;
+    alone.setStyleStrategy(QFont::StyleStrategy(alone.styleStrategy() | QFont::NoFontMerging));
+    const QFontMetrics metrics(alone);
+    QString ours = QStringLiteral("Ёё«»");
+    for (char16_t c = 0x20; c < 0x7f; ++c) ours += QChar(c);
+    for (char16_t c = u'А'; c <= u'я'; ++c) ours += QChar(c);
+    for (const QChar c : ours)
+        if (!metrics.inFont(c)) return;
+    QApplication::setFont(alone);
+    for (const char* names : {"QLabel", "QLineEdit"}) QApplication::setFont(merged, names);
+}
+
 // Where the window's frame (of these margins around its client area) stands centred on its screen.
 QPoint CentredFrame(const QWidget* window, const QMargins& margins) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -171,6 +193,7 @@ Application::Application(int& argc, char** argv) : QApplication(BeforeQt(argc, a
     // Only the main window ends the program, whatever other windows are still open.
     setQuitOnLastWindowClosed(false);
     DrawMenuBarChevronsWhenShown();
+    DrawOwnTextsWithoutFallbackFonts();
 }
 
 Application::~Application() {

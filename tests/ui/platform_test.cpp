@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -353,6 +355,25 @@ private slots:
             QStyleFactory::create((proxy ? proxy->baseStyle() : QApplication::style())->name()));
         QVERIFY(plain);
         QCOMPARE(shown, plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(side).toImage());
+    }
+
+    // Our own texts are drawn in the application font alone when it has all their characters; a
+    // name the player types or reads, in an entry or a label, may hold any character and keeps the
+    // fallback fonts. The name entry, built from its description, gets them too.
+    void fallbackFontsStayWherePlayersTypeAndReadNames() {
+        QFont alone = QApplication::font();
+        const bool covered = QApplication::font().styleStrategy() & QFont::NoFontMerging;
+        alone.setStyleStrategy(QFont::NoFontMerging);
+        const QFontMetrics metrics(alone);
+        for (const QChar c : QString("Игра окончена. Таблица рекордов «Средне» Ёё 0123 Ctrl+N"))
+            if (covered) QVERIFY2(metrics.inFont(c), qPrintable(QString(c)));
+        QLineEdit entry;
+        QLabel name;
+        for (QWidget* shown : {static_cast<QWidget*>(&entry), static_cast<QWidget*>(&name)}) {
+            // As when it is first shown.
+            shown->ensurePolished();
+            QVERIFY2(!(shown->font().styleStrategy() & QFont::NoFontMerging), shown->metaObject()->className());
+        }
     }
 
     void programIconIsTheSixteenColourImageOfMainicon() {
