@@ -25,7 +25,8 @@ void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
     uchar* to = target.bits() + area.top() * toStride + area.left() * sizeof(QRgb);
     for (int row = 0; row < area.height(); ++row, from += fromStride, to += toStride)
         std::memcpy(to, from, sizeof(QRgb) * area.width());
-    Changed(area);
+    if (!owner_.DrawEnlarged(area, source, area.topLeft() - QPoint(x, y))) owner_.Stale(area);
+    Shown(area);
 }
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
@@ -38,11 +39,11 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
         auto* to = reinterpret_cast<QRgb*>(line);
         std::fill(to, to + area.width(), brush_);
     }
-    Changed(area);
+    if (!owner_.FillEnlarged(area, brush_)) owner_.Stale(area);
+    Shown(area);
 }
 
-void Canvas::Changed(const QRect& area) {
-    owner_.Stale(area);
+void Canvas::Shown(const QRect& area) {
     if (batches_ > 0)
         gathered_ |= area;
     else
@@ -113,6 +114,49 @@ void PictureControl::Stale(const QRect& area) {
         staleCount_ = 1;
     }
     stale_[staleCount_++] = area;
+}
+
+// At a whole factor a cell drawn from a bitmap is copied into the device copy from that bitmap's
+// own enlargement, made once per bitmap and factor: the cells of a move are a few plain copies.
+bool PictureControl::DrawEnlarged(const QRect& area, const QImage& source, QPoint from) {
+    // A large picture is enlarged where it lands, at the next paint.
+    if (deviceWhole_ == 0 || deviceCopy_.isNull() || source.width() > TileSide || source.height() > TileSide)
+        return false;
+    const int whole = deviceWhole_;
+    const QImage* enlarged = nullptr;
+    for (const Enlargement& kept : enlargements_)
+        if (kept.key == source.cacheKey() && kept.whole == whole) enlarged = &kept.image;
+    if (!enlarged) {
+        if (enlargements_.size() == MaxEnlargements) enlargements_.erase(enlargements_.begin());
+        QImage image(source.size() * whole, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y / whole));
+            auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) to[x] = line[x / whole];
+        }
+        enlargements_.push_back({source.cacheKey(), whole, std::move(image)});
+        enlarged = &enlargements_.back().image;
+    }
+    const size_t rowBytes = sizeof(QRgb) * area.width() * whole;
+    const qsizetype fromStride = enlarged->bytesPerLine();
+    const qsizetype toStride = deviceCopy_.bytesPerLine();
+    const uchar* fromLine = enlarged->constBits() + from.y() * whole * fromStride + sizeof(QRgb) * from.x() * whole;
+    uchar* toLine = deviceCopy_.bits() + area.top() * whole * toStride + sizeof(QRgb) * area.left() * whole;
+    for (int row = 0; row < area.height() * whole; ++row, fromLine += fromStride, toLine += toStride)
+        std::memcpy(toLine, fromLine, rowBytes);
+    return true;
+}
+
+bool PictureControl::FillEnlarged(const QRect& area, QRgb colour) {
+    if (deviceWhole_ == 0 || deviceCopy_.isNull()) return false;
+    const int whole = deviceWhole_;
+    const qsizetype stride = deviceCopy_.bytesPerLine();
+    uchar* line = deviceCopy_.bits() + area.top() * whole * stride + sizeof(QRgb) * area.left() * whole;
+    for (int row = 0; row < area.height() * whole; ++row, line += stride) {
+        auto* to = reinterpret_cast<QRgb*>(line);
+        std::fill(to, to + area.width() * whole, colour);
+    }
+    return true;
 }
 
 void PictureControl::Show(const QRect& area) {

@@ -30,7 +30,7 @@ public:
 
 private:
     friend class CanvasBatch;
-    void Changed(const QRect& area);
+    void Shown(const QRect& area);
     void EndBatch();
 
     PictureControl& owner_;
@@ -84,6 +84,9 @@ private:
     // Bitmap pixels that no longer match the device copy.
     void Stale(const QRect& area);
     void Show(const QRect& area);
+    // At a whole factor, the same change made in the device copy at once; false when there is none.
+    bool DrawEnlarged(const QRect& area, const QImage& source, QPoint from);
+    bool FillEnlarged(const QRect& area, QRgb colour);
 
     void SetBitmap(QImage image);
     void PaintDeviceCopy(QPainter& painter, const QRegion& region);
@@ -123,6 +126,13 @@ private:
         std::vector<QRgb> source;  // the area and one pixel around it
         std::vector<QRgb> device;  // every device pixel that meets the area
     };
+    struct Enlargement {
+        qint64 key;  // the source bitmap's cacheKey
+        int whole;
+        QImage image;
+    };
+    static constexpr size_t MaxEnlargements = 24;
+    std::vector<Enlargement> enlargements_;
     static constexpr int TileSide = 64;
     static constexpr size_t MaxTiles = 48;
     std::vector<Tile> tiles_;
