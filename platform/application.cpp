@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/help.h"
+#include "platform/menubar.h"
 #include "platform/modal.h"
 #include "platform/texts.h"
 
@@ -118,6 +120,27 @@ void ReleaseMessages() {
     heldMessages = nullptr;
 }
 
+// The game's own texts are written in Russian and plain Latin letters, digits and signs. Finding the
+// fallback fonts for a font is the costliest step of the first text drawn, and a font that has all
+// of those characters never needs them for our texts: then only the controls that show what a player
+// typed (a name in its entry, in the records table, in a box) keep their fallbacks, for a character
+// the font lacks. A font without all of them keeps its fallbacks everywhere.
+void DrawOwnTextsWithoutFallbackFonts() {
+    // Set explicitly, so that it is not taken from the application font below.
+    QFont merged = QApplication::font();
+    merged.setStyleStrategy(QFont::StyleStrategy(merged.styleStrategy() & ~QFont::NoFontMerging));
+    QFont alone = merged;
+    alone.setStyleStrategy(QFont::StyleStrategy(alone.styleStrategy() | QFont::NoFontMerging));
+    const QFontMetrics metrics(alone);
+    QString ours = QStringLiteral("Ёё«»");
+    for (char16_t c = 0x20; c < 0x7f; ++c) ours += QChar(c);
+    for (char16_t c = u'А'; c <= u'я'; ++c) ours += QChar(c);
+    for (const QChar c : ours)
+        if (!metrics.inFont(c)) return;
+    QApplication::setFont(alone);
+    for (const char* names : {"QLabel", "QLineEdit"}) QApplication::setFont(merged, names);
+}
+
 // Where the window's frame (of these margins around its client area) stands centred on its screen.
 QPoint CentredFrame(const QWidget* window, const QMargins& margins) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -168,6 +191,8 @@ Application::Application(int& argc, char** argv) : QApplication(BeforeQt(argc, a
     theApplication = this;
     // Only the main window ends the program, whatever other windows are still open.
     setQuitOnLastWindowClosed(false);
+    DrawMenuBarChevronsWhenShown();
+    DrawOwnTextsWithoutFallbackFonts();
 }
 
 Application::~Application() {
@@ -192,6 +217,10 @@ void Application::CentreOnScreen(QWidget* window) {
         window->ensurePolished();
         window->adjustSize();
     }
+    // At a fractional scale Qt asks the window manager for sizes in steps of one logical pixel
+    // rounded to device pixels (2 at 1.75) from a base of 0, and the manager cut a fixed size (735
+    // wide) down to a multiple of that step. Counted from the size itself, the fixed size fits.
+    if (window->minimumSize() == window->maximumSize()) window->setBaseSize(window->size());
     // A window shown before knows its frame. Otherwise the client is centred now and the frame once
     // the window manager has made it.
     const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();

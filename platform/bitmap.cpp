@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QResource>
+#include <QtEndian>
 #include <cstring>
 
 #if defined(__linux__)
@@ -51,7 +52,7 @@ QImage DecodeDib(const uchar* dib, qsizetype size, bool iconMask, BitmapDecoding
     for (qsizetype i = 0; i < colours; ++i) palette[i] = qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
     QImage image(width, height, iconMask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) return {};
-    // Every window picture and cell is 24-bit: one straight copy per pixel, not the general
+    // The other window pictures are 24-bit: one straight copy per pixel, not the general
     // loop's choice of depth and mask for each.
     if (bits == 24 && !iconMask && decoding == BitmapDecoding::Fastest) {
         for (qint32 y = 0; y < height; ++y) {
@@ -69,6 +70,20 @@ QImage DecodeDib(const uchar* dib, qsizetype size, bool iconMask, BitmapDecoding
             }
             for (; x < width; ++x, from += 3)
                 to[x] = 0xff000000u | quint32(from[2]) << 16 | quint32(from[1]) << 8 | from[0];
+        }
+        return image;
+    }
+    // The board and its cells are stored with 32 bits, top down: each row already is a row of the
+    // image, save the fourth byte, which is forced opaque; a loop the compiler widens.
+    if (bits == 32 && topDown && !iconMask && decoding == BitmapDecoding::Fastest) {
+        for (qint32 y = 0; y < height; ++y) {
+            const uchar* from = pixels + stride * y;
+            auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (qint32 x = 0; x < width; ++x) {
+                quint32 word;
+                std::memcpy(&word, from + 4 * x, sizeof word);
+                to[x] = qFromLittleEndian(word) | 0xff000000u;
+            }
         }
         return image;
     }

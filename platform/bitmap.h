@@ -30,7 +30,7 @@ QString FindImageResource(const QString& name);
 Error ImageResourceMissing(const QString& name);
 
 // General reads every depth through one loop; Fastest takes a loop of its own for the depths that
-// have one (24 bits), with the same pixels.
+// have one (24 bits; 32 bits stored top down), with the same pixels.
 enum class BitmapDecoding { Fastest, General };
 
 // An uncompressed Windows bitmap file (1, 4, 8, 24 or 32 bits per pixel) as Format_RGB32;

@@ -3,6 +3,7 @@
 #include "platform/menubar.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,9 +15,57 @@ namespace platform {
 
 namespace {
 
+// The style's own chevron icon, made only when it is first drawn: making it reads three images,
+// and to find their format Qt loads one image plugin after another. A bar shows its chevron only
+// when its titles do not fit, which the game's bar never needs.
+class ChevronWhenDrawn : public QIconEngine {
+public:
+    ChevronWhenDrawn(QStyle* style, QStyle::StandardPixmap which, const QWidget* widget)
+        : style_(style), which_(which), widget_(widget) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new ChevronWhenDrawn(*this); }
+
+private:
+    const QIcon& Icon() {
+        if (icon_.isNull()) {
+            QStyle* style = style_ ? style_.data() : QApplication::style();
+            icon_ = style->standardIcon(which_, nullptr, widget_);
+        }
+        return icon_;
+    }
+
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap which_;
+    QPointer<const QWidget> widget_;
+    QIcon icon_;
+};
+
+// The base of the styles a menu bar is drawn with: the bar asks its style for the chevron icon
+// when it is made and at every change of style.
+class ChevronWhenDrawnStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new ChevronWhenDrawn(baseStyle(), which, widget));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
 // Some styles (Fusion among them) highlight a title only while its menu is open. In keyboard mode
 // the bar holds the focus and marks a current title; draw that one as an open title is drawn.
-class KeyboardModeStyle : public QProxyStyle {
+class KeyboardModeStyle : public ChevronWhenDrawnStyle {
 public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
@@ -24,11 +73,11 @@ public:
             if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
                 QStyleOptionMenuItem current = *item;
                 current.state |= State_Sunken;
-                QProxyStyle::drawControl(element, &current, painter, widget);
+                ChevronWhenDrawnStyle::drawControl(element, &current, painter, widget);
                 return;
             }
         }
-        QProxyStyle::drawControl(element, option, painter, widget);
+        ChevronWhenDrawnStyle::drawControl(element, option, painter, widget);
     }
 };
 
@@ -77,6 +126,8 @@ void SetStyleOnMenus(QMenu* menu, QStyle* style) {
 }
 
 }  // namespace
+
+void DrawMenuBarChevronsWhenShown() { QApplication::setStyle(new ChevronWhenDrawnStyle); }
 
 void TickCheckedItemsOnly(QMenuBar* bar) {
     // Shared by every menu and kept by the application, as a widget does not own its style.

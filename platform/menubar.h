@@ -10,6 +10,10 @@ namespace platform {
 // first menu; the window's own key handler still receives it.
 void ShowMenuBarKeyboardMode(QMenuBar* bar);
 
+// Menu bars made from now on make the chevron they show when their titles do not fit only when
+// it is first drawn, not with the bar. Sets the application's style: call before any window.
+void DrawMenuBarChevronsWhenShown();
+
 // The menus of bar draw a tick beside a checked item and nothing beside an unchecked one, where
 // the style would draw an empty check box. Sizes and text positions stay the style's own. Call
 // once the bar holds its menus.

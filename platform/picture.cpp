@@ -25,7 +25,8 @@ void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
     uchar* to = target.bits() + area.top() * toStride + area.left() * sizeof(QRgb);
     for (int row = 0; row < area.height(); ++row, from += fromStride, to += toStride)
         std::memcpy(to, from, sizeof(QRgb) * area.width());
-    Changed(area);
+    if (!owner_.DrawEnlarged(area, source, area.topLeft() - QPoint(x, y))) owner_.Stale(area);
+    Shown(area);
 }
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
@@ -38,11 +39,11 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
         auto* to = reinterpret_cast<QRgb*>(line);
         std::fill(to, to + area.width(), brush_);
     }
-    Changed(area);
+    if (!owner_.FillEnlarged(area, brush_)) owner_.Stale(area);
+    Shown(area);
 }
 
-void Canvas::Changed(const QRect& area) {
-    owner_.Stale(area);
+void Canvas::Shown(const QRect& area) {
     if (batches_ > 0)
         gathered_ |= area;
     else
@@ -115,9 +116,52 @@ void PictureControl::Stale(const QRect& area) {
     stale_[staleCount_++] = area;
 }
 
+// At a whole factor a cell drawn from a bitmap is copied into the device copy from that bitmap's
+// own enlargement, made once per bitmap and factor: the cells of a move are a few plain copies.
+bool PictureControl::DrawEnlarged(const QRect& area, const QImage& source, QPoint from) {
+    // A large picture is enlarged where it lands, at the next paint.
+    if (deviceWhole_ == 0 || deviceCopy_.isNull() || source.width() > TileSide || source.height() > TileSide)
+        return false;
+    const int whole = deviceWhole_;
+    const QImage* enlarged = nullptr;
+    for (const Enlargement& kept : enlargements_)
+        if (kept.key == source.cacheKey() && kept.whole == whole) enlarged = &kept.image;
+    if (!enlarged) {
+        if (enlargements_.size() == MaxEnlargements) enlargements_.erase(enlargements_.begin());
+        QImage image(source.size() * whole, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y / whole));
+            auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) to[x] = line[x / whole];
+        }
+        enlargements_.push_back({source.cacheKey(), whole, std::move(image)});
+        enlarged = &enlargements_.back().image;
+    }
+    const size_t rowBytes = sizeof(QRgb) * area.width() * whole;
+    const qsizetype fromStride = enlarged->bytesPerLine();
+    const qsizetype toStride = deviceCopy_.bytesPerLine();
+    const uchar* fromLine = enlarged->constBits() + from.y() * whole * fromStride + sizeof(QRgb) * from.x() * whole;
+    uchar* toLine = deviceCopy_.bits() + area.top() * whole * toStride + sizeof(QRgb) * area.left() * whole;
+    for (int row = 0; row < area.height() * whole; ++row, fromLine += fromStride, toLine += toStride)
+        std::memcpy(toLine, fromLine, rowBytes);
+    return true;
+}
+
+bool PictureControl::FillEnlarged(const QRect& area, QRgb colour) {
+    if (deviceWhole_ == 0 || deviceCopy_.isNull()) return false;
+    const int whole = deviceWhole_;
+    const qsizetype stride = deviceCopy_.bytesPerLine();
+    uchar* line = deviceCopy_.bits() + area.top() * whole * stride + sizeof(QRgb) * area.left() * whole;
+    for (int row = 0; row < area.height() * whole; ++row, line += stride) {
+        auto* to = reinterpret_cast<QRgb*>(line);
+        std::fill(to, to + area.width() * whole, colour);
+    }
+    return true;
+}
+
 void PictureControl::Show(const QRect& area) {
     // A resampled device pixel also takes from the bitmap pixels beside it.
-    update(deviceCopy_.isNull() ? area : area.adjusted(-1, -1, 1, 1));
+    update(deviceCopy_.isNull() || deviceWhole_ > 0 ? area : area.adjusted(-1, -1, 1, 1));
 }
 
 // A region of several rectangles (a label lies on the picture) clips the painter to that shape,
@@ -128,8 +172,7 @@ void PictureControl::paintEvent(QPaintEvent* event) {
     Decode();
     QPainter painter(this);
     const qreal scale = painter.deviceTransform().m11();
-    if (scale == std::floor(scale)) {
-        // Whole factors: without smoothing every bitmap pixel becomes an exact square of device pixels.
+    if (scale == 1) {
         const bool pieces = event->region().rectCount() > 1;
         for (const QRect& area : event->region()) {
             if (pieces) painter.setClipRect(area);
@@ -141,7 +184,7 @@ void PictureControl::paintEvent(QPaintEvent* event) {
         }
         return;
     }
-    PaintResampled(painter, event->region());
+    PaintDeviceCopy(painter, event->region());
 }
 
 namespace {
@@ -162,53 +205,43 @@ inline QRgb Blend(QRgb p, QRgb q, int farWeight) {
 
 }  // namespace
 
+// At a whole factor each bitmap pixel becomes an exact square of device pixels; the copy holds
+// them, so that a repaint is one plain copy and only changed cells are enlarged again.
 // A fractional factor cannot map bitmap pixels to whole squares, and nearest-pixel scaling makes
 // strokes of one pixel one or two device pixels wide at random. Each device pixel takes instead
 // the average of the bitmap it covers: the picture drawn at the next whole factor and filtered
 // down, in one step. A device pixel covers less than one bitmap pixel, so at most two by two of
 // them; pixels inside a bitmap pixel keep its exact colour, so edges stay as sharp as the grid
 // allows and every stroke keeps the same weight.
-void PictureControl::PaintResampled(QPainter& painter, const QRegion& region) {
+void PictureControl::PaintDeviceCopy(QPainter& painter, const QRegion& region) {
     const QTransform toDevice = painter.deviceTransform();
     const qreal scale = toDevice.m11();
+    const int whole = scale == std::floor(scale) ? int(scale) : 0;
     // The widget may start inside a device pixel (below a menu bar 19 pixels high, at 1.5):
     // resample for that offset, so that the copy lies on the device grid.
     const QPointF phase(toDevice.dx() - std::floor(toDevice.dx()), toDevice.dy() - std::floor(toDevice.dy()));
     if (deviceCopy_.isNull() || scale != deviceScale_ || phase != devicePhase_) {
         deviceScale_ = scale;
         devicePhase_ = phase;
-        const auto taps = [scale](int pixels, qreal offset) {
-            const int devicePixels = DeviceSpan(0, pixels, scale, offset).second;
-            std::vector<Tap> result(devicePixels);
-            for (int d = 0; d < devicePixels; ++d) {
-                // This device pixel covers the bitmap from a to b, less than one pixel.
-                const qreal a = (d - offset) / scale;
-                const qreal b = (d + 1 - offset) / scale;
-                const int near = int(std::floor(a));
-                const qreal beyond = b - (near + 1);
-                const int farWeight = beyond > 1e-9 ? int(std::lround(beyond * scale * 256)) : 0;
-                const auto clamp = [pixels](int i) { return std::clamp(i, 0, pixels - 1); };
-                if (farWeight == 0)
-                    result[d] = Tap{clamp(near), clamp(near), 0};
-                else if (farWeight >= 256)
-                    result[d] = Tap{clamp(near + 1), clamp(near + 1), 0};
-                else
-                    result[d] = Tap{clamp(near), clamp(near + 1), farWeight};
-            }
-            return result;
-        };
-        columnTaps_ = taps(bitmap_.width(), phase.x());
-        rowTaps_ = taps(bitmap_.height(), phase.y());
-        deviceCopy_ = QImage(int(columnTaps_.size()), int(rowTaps_.size()), QImage::Format_RGB32);
+        deviceWhole_ = whole;
         staleCount_ = 0;
-        ResampleDevice(deviceCopy_.rect());
         tiles_.clear();
         nextTile_ = 0;
+        if (whole > 0) {
+            deviceCopy_ = QImage(bitmap_.size() * whole, QImage::Format_RGB32);
+            Enlarge(bitmap_.rect());
+        } else {
+            StartResampled();
+        }
     } else {
-        for (int i = 0; i < staleCount_; ++i) Resample(stale_[i]);
+        for (int i = 0; i < staleCount_; ++i) {
+            if (whole > 0)
+                Enlarge(stale_[i]);
+            else
+                Resample(stale_[i]);
+        }
         staleCount_ = 0;
     }
-
     // Device pixels of the copy land 1:1 on device pixels of the window.
     painter.setWorldTransform(QTransform::fromTranslate(-phase.x(), -phase.y()) *
                               QTransform::fromScale(1 / scale, 1 / scale));
@@ -221,6 +254,56 @@ void PictureControl::PaintResampled(QPainter& painter, const QRegion& region) {
         if (pieces) painter.setClipRect(onDevice);
         painter.drawImage(onDevice.topLeft(), deviceCopy_, onDevice);
     }
+}
+
+// Every bitmap pixel of the area as a whole x whole square of the copy: a device row is built
+// once per bitmap row and copied to the rows below it.
+void PictureControl::Enlarge(const QRect& area) {
+    const QRect inside = area & bitmap_.rect();
+    if (inside.isEmpty()) return;
+    const int whole = deviceWhole_;
+    const qsizetype sourceStride = bitmap_.bytesPerLine();
+    const qsizetype targetStride = deviceCopy_.bytesPerLine();
+    const uchar* sourceBits = bitmap_.constBits();
+    uchar* targetBits = deviceCopy_.bits();
+    const size_t rowBytes = sizeof(QRgb) * inside.width() * whole;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(sourceBits + y * sourceStride) + inside.left();
+        uchar* first = targetBits + y * whole * targetStride + sizeof(QRgb) * inside.left() * whole;
+        auto* to = reinterpret_cast<QRgb*>(first);
+        for (int x = 0; x < inside.width(); ++x, to += whole) std::fill(to, to + whole, from[x]);
+        for (int k = 1; k < whole; ++k) std::memcpy(first + k * targetStride, first, rowBytes);
+    }
+}
+
+// The taps of every device row and column, and the whole copy resampled through them.
+void PictureControl::StartResampled() {
+    const qreal scale = deviceScale_;
+    const QPointF phase = devicePhase_;
+    const auto taps = [scale](int pixels, qreal offset) {
+        const int devicePixels = DeviceSpan(0, pixels, scale, offset).second;
+        std::vector<Tap> result(devicePixels);
+        for (int d = 0; d < devicePixels; ++d) {
+            // This device pixel covers the bitmap from a to b, less than one pixel.
+            const qreal a = (d - offset) / scale;
+            const qreal b = (d + 1 - offset) / scale;
+            const int near = int(std::floor(a));
+            const qreal beyond = b - (near + 1);
+            const int farWeight = beyond > 1e-9 ? int(std::lround(beyond * scale * 256)) : 0;
+            const auto clamp = [pixels](int i) { return std::clamp(i, 0, pixels - 1); };
+            if (farWeight == 0)
+                result[d] = Tap{clamp(near), clamp(near), 0};
+            else if (farWeight >= 256)
+                result[d] = Tap{clamp(near + 1), clamp(near + 1), 0};
+            else
+                result[d] = Tap{clamp(near), clamp(near + 1), farWeight};
+        }
+        return result;
+    };
+    columnTaps_ = taps(bitmap_.width(), phase.x());
+    rowTaps_ = taps(bitmap_.height(), phase.y());
+    deviceCopy_ = QImage(int(columnTaps_.size()), int(rowTaps_.size()), QImage::Format_RGB32);
+    ResampleDevice(deviceCopy_.rect());
 }
 
 // The device pixels of a cell or a digit depend on its pixels and on the bitmap pixels just around

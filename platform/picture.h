@@ -30,7 +30,7 @@ public:
 
 private:
     friend class CanvasBatch;
-    void Changed(const QRect& area);
+    void Shown(const QRect& area);
     void EndBatch();
 
     PictureControl& owner_;
@@ -84,9 +84,14 @@ private:
     // Bitmap pixels that no longer match the device copy.
     void Stale(const QRect& area);
     void Show(const QRect& area);
+    // At a whole factor, the same change made in the device copy at once; false when there is none.
+    bool DrawEnlarged(const QRect& area, const QImage& source, QPoint from);
+    bool FillEnlarged(const QRect& area, QRgb colour);
 
     void SetBitmap(QImage image);
-    void PaintResampled(QPainter& painter, const QRegion& region);
+    void PaintDeviceCopy(QPainter& painter, const QRegion& region);
+    void Enlarge(const QRect& area);
+    void StartResampled();
     void Resample(const QRect& area);
     void ResampleDevice(const QRect& device);
     // A picture named by its file is read when it is first wanted: a hidden window's at its first
@@ -99,8 +104,9 @@ private:
     mutable bool pending_ = false;  // pictureFile_ is still to be read into bitmap_
     Canvas canvas_{*this};
 
-    // Only for a fractional screen scale: the bitmap resampled to the device pixels it covers,
-    // for the scale and the sub-pixel position of its last paint, and what has changed since.
+    // For a screen scale other than 1: the bitmap in the device pixels it covers (enlarged at a
+    // whole factor, resampled at a fractional one), for the scale and the sub-pixel position of
+    // its last paint, and what has changed since.
     struct Tap {
         int near;
         int far;
@@ -108,6 +114,7 @@ private:
     };
     QImage deviceCopy_;
     qreal deviceScale_ = 0;
+    int deviceWhole_ = 0;  // the scale when it is whole, else 0
     QPointF devicePhase_;
     std::vector<Tap> columnTaps_;
     std::vector<Tap> rowTaps_;
@@ -119,6 +126,13 @@ private:
         std::vector<QRgb> source;  // the area and one pixel around it
         std::vector<QRgb> device;  // every device pixel that meets the area
     };
+    struct Enlargement {
+        qint64 key;  // the source bitmap's cacheKey
+        int whole;
+        QImage image;
+    };
+    static constexpr size_t MaxEnlargements = 24;
+    std::vector<Enlargement> enlargements_;
     static constexpr int TileSide = 64;
     static constexpr size_t MaxTiles = 48;
     std::vector<Tile> tiles_;

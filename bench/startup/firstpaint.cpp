@@ -1,15 +1,21 @@
 // firstpaint.cpp: starts a program and reports when it first shows its picture in a window of its
 // own, seen through XDamage, and optionally its memory, wake-ups and CPU while it then sits idle.
-//   firstpaint [--probe X Y RRGGBB]... [--hold SETTLE IDLE] program [arguments...]
+//   firstpaint [--probe X Y RRGGBB]... [--hold SETTLE IDLE | --keys COUNT] program [arguments...]
 //   firstpaint --idle PID SECONDS
 // A drawing counts as the first paint only when every probe pixel of the window has its colour
 // (a negative X or Y counts from the right or bottom edge): a blank or half-drawn frame does not.
 // Prints "first_paint_ms N"; with --hold also, SETTLE seconds after the start, "rss_kib", then
-// after IDLE more seconds "idle_wakeups", "idle_cpu_ms" and "peak_rss_kib". Ends the program.
+// "pss_kib" (its share of the pages it shares with other processes), then after IDLE more seconds
+// "idle_wakeups", "idle_cpu_ms" and "peak_rss_kib". With --keys, once the picture shows, COUNT
+// presses of Left and Right in turn through XTEST, each timed from the press to the next drawing
+// in the window: "key_to_pixel_median_ms", "key_to_pixel_p90_ms" and "key_to_pixel_missed". Ends
+// the program.
 // --idle only counts the wake-ups and CPU of a running process over SECONDS.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -113,6 +119,74 @@ bool ShowsPicture(Display* display, Window window, const std::vector<Probe>& pro
     return true;
 }
 
+// The proportional set size: each shared page counted as the part of it this process owns.
+long PssKib(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 4, "Pss:") == 0) return std::atol(line.c_str() + 4);
+    return 0;
+}
+
+// Waits for the next drawing in any watched window until the deadline; true if one came.
+bool NextDamage(Display* display, int damageEvent, Clock::time_point deadline) {
+    while (Clock::now() < deadline) {
+        if (!XPending(display)) {
+            pollfd p{ConnectionNumber(display), POLLIN, 0};
+            poll(&p, 1, 5);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify) {
+            XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+            XFlush(display);
+        } else if (event.type == damageEvent + XDamageNotify) {
+            XDamageSubtract(display, reinterpret_cast<XDamageNotifyEvent*>(&event)->damage, None, None);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Key presses through XTEST, loaded at run time: its development files are not needed to build.
+void PrintKeyToPixel(Display* display, int damageEvent, Window window, int count) {
+    using FakeKey = int (*)(Display*, unsigned int, int, unsigned long);
+    void* xtest = dlopen("libXtst.so.6", RTLD_NOW);
+    const auto fakeKey = xtest ? reinterpret_cast<FakeKey>(dlsym(xtest, "XTestFakeKeyEvent")) : nullptr;
+    if (!fakeKey) {
+        std::fprintf(stderr, "firstpaint: no XTEST library\n");
+        return;
+    }
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    // What the start still draws is not a key's.
+    while (NextDamage(display, damageEvent, Clock::now() + std::chrono::milliseconds(500))) {
+    }
+    const unsigned int keys[2] = {XKeysymToKeycode(display, XK_Left), XKeysymToKeycode(display, XK_Right)};
+    std::vector<double> ms;
+    int missed = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned int key = keys[i % 2];
+        const auto pressed = Clock::now();
+        fakeKey(display, key, True, 0);
+        XFlush(display);
+        if (NextDamage(display, damageEvent, pressed + std::chrono::seconds(1)))
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
+        else
+            ++missed;
+        fakeKey(display, key, False, 0);
+        XFlush(display);
+        // Whatever else this key drew is over before the next one.
+        while (NextDamage(display, damageEvent, Clock::now() + std::chrono::milliseconds(30))) {
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double p) { return ms.empty() ? 0.0 : ms[std::size_t(p * double(ms.size() - 1) + 0.5)]; };
+    std::printf("key_to_pixel_median_ms %.3f\nkey_to_pixel_p90_ms %.3f\nkey_to_pixel_missed %d\n", at(0.5), at(0.9),
+                missed);
+}
+
 void PrintIdle(pid_t pid, double seconds) {
     const auto wakeups = Wakeups(pid);
     const double cpu = CpuMs(pid);
@@ -131,6 +205,7 @@ int main(int argc, char** argv) {
     }
     int arg = 1;
     double settle = 0, idle = 0;
+    int keyCount = 0;
     std::vector<Probe> probes;
     while (arg + 3 < argc && std::strcmp(argv[arg], "--probe") == 0) {
         probes.push_back(
@@ -141,11 +216,15 @@ int main(int argc, char** argv) {
         settle = std::atof(argv[arg + 1]);
         idle = std::atof(argv[arg + 2]);
         arg += 3;
+    } else if (arg + 2 < argc && std::strcmp(argv[arg], "--keys") == 0) {
+        keyCount = std::atoi(argv[arg + 1]);
+        arg += 2;
     }
     if (arg >= argc) {
-        std::fprintf(stderr,
-                     "usage: firstpaint [--probe X Y RRGGBB]... [--hold SETTLE IDLE] program [arguments...]\n"
-                     "       firstpaint --idle PID SECONDS\n");
+        std::fprintf(
+            stderr,
+            "usage: firstpaint [--probe X Y RRGGBB]... [--hold SETTLE IDLE | --keys COUNT] program [arguments...]\n"
+            "       firstpaint --idle PID SECONDS\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -170,6 +249,7 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     bool painted = false;
+    Window shown = None;
     const auto giveUp = start + std::chrono::seconds(30);
     while (!painted && Clock::now() < giveUp) {
         if (!XPending(display)) {
@@ -187,6 +267,7 @@ int main(int argc, char** argv) {
             // Asks for the next drawing's notice too, until the picture shows.
             XDamageSubtract(display, damage->damage, None, None);
             painted = probes.empty() || ShowsPicture(display, damage->drawable, probes);
+            if (painted) shown = damage->drawable;
         }
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -201,6 +282,7 @@ int main(int argc, char** argv) {
     if (settle > 0) {
         std::this_thread::sleep_until(start + std::chrono::duration<double>(settle));
         std::printf("rss_kib %ld\n", StatusField(child, "", "VmRSS"));
+        std::printf("pss_kib %ld\n", PssKib(child));
         PrintIdle(child, idle);
         std::printf("peak_rss_kib %ld\n", StatusField(child, "", "VmHWM"));
         std::printf("libraries %d\n", [&] {
@@ -215,6 +297,7 @@ int main(int argc, char** argv) {
             return static_cast<int>(paths.size());
         }());
     }
+    if (keyCount > 0) PrintKeyToPixel(display, damageEvent, shown, keyCount);
     std::fflush(stdout);
     kill(child, SIGTERM);
     waitpid(child, &status, 0);

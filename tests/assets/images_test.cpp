@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <set>
 
 using namespace asset_testing;
@@ -28,9 +29,11 @@ std::vector<Format> AllBitmaps() {
         return n;
     }();
     std::vector<Format> list;
-    for (int i = 0; i < 9; ++i) list.push_back({names[size_t(i)].constData(), 20, 20, 24});
+    // The board and its cells are read at start: 32 bits stored top down (a negative height), each
+    // row as the game holds it in memory.
+    for (int i = 0; i < 9; ++i) list.push_back({names[size_t(i)].constData(), 20, -20, 32});
     for (int d = 0; d < 10; ++d) list.push_back({names[size_t(9 + d)].constData(), 20, 20, 8});
-    list.push_back({"images/MAIN.bmp", 420, 420, 24});
+    list.push_back({"images/MAIN.bmp", 420, -420, 32});
     list.push_back({"images/SCORES.bmp", 396, 327, 24});
     list.push_back({"images/DIALOG.bmp", 180, 100, 24});
     list.push_back({"images/ABOUT.bmp", 220, 200, 24});
@@ -53,7 +56,11 @@ TEST(Bitmaps, HaveTheirSizeDepthAndPalette) {
         }
         const QImage img = LoadImage(QString::fromLatin1(f.file));
         ASSERT_FALSE(img.isNull()) << "Qt cannot read it";
-        EXPECT_EQ(img.size(), QSize(f.width, f.height));
+        EXPECT_EQ(img.size(), QSize(f.width, std::abs(f.height)));
+        if (f.bits == 32) {
+            for (qsizetype at = Le32(bytes, 10) + 3; at < bytes.size(); at += 4)
+                ASSERT_EQ(uint8_t(bytes[at]), 255u) << "the fourth byte of the pixel at " << at;
+        }
     }
 }
 

@@ -6,11 +6,21 @@
 #include <QHash>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <memory>
 
 #include "platform/bitmap.h"
 #include "platform/error.h"
 #include "platform/keys.h"
+#include "platform/menubar.h"
 #include "tests/ui/ui_support.h"
 
 using namespace ui_testing;
@@ -347,21 +357,27 @@ private slots:
         QVERIFY(platform::DecodeBitmapFile(compressed).isNull());
     }
 
-    // The shipped pictures are all stored bottom up with rows that need no padding; the fast loop
-    // must read the other layouts as the general one does.
-    void twentyFourBitLayoutsReadAlikeByBothLoops_data() {
+    // The shipped pictures are stored bottom up with rows that need no padding (24 bits) or top
+    // down (32 bits); each fast loop must read the other layouts as the general one does.
+    void fastLayoutsReadAlikeByBothLoops_data() {
+        QTest::addColumn<int>("bits");
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("topDown");
-        QTest::newRow("padded rows, bottom up") << 3 << false;
-        QTest::newRow("padded rows, top down") << 5 << true;
-        QTest::newRow("whole rows, top down") << 4 << true;
-        QTest::newRow("one pixel") << 1 << false;
+        QTest::newRow("24 bits, padded rows, bottom up") << 24 << 3 << false;
+        QTest::newRow("24 bits, padded rows, top down") << 24 << 5 << true;
+        QTest::newRow("24 bits, whole rows, top down") << 24 << 4 << true;
+        QTest::newRow("24 bits, one pixel") << 24 << 1 << false;
+        // Any fourth byte reads as opaque.
+        QTest::newRow("32 bits, top down") << 32 << 3 << true;
+        QTest::newRow("32 bits, bottom up") << 32 << 2 << false;
+        QTest::newRow("32 bits, one pixel") << 32 << 1 << true;
     }
-    void twentyFourBitLayoutsReadAlikeByBothLoops() {
+    void fastLayoutsReadAlikeByBothLoops() {
+        QFETCH(int, bits);
         QFETCH(int, width);
         QFETCH(bool, topDown);
         const int height = 3;
-        const int stride = (width * 3 + 3) / 4 * 4;
+        const int stride = (width * bits / 8 + 3) / 4 * 4;
         QByteArray file(14 + 40 + stride * height, '\0');
         auto put32 = [&](int at, qint32 v) {
             for (int i = 0; i < 4; ++i) file[at + i] = char(quint32(v) >> (8 * i));
@@ -374,13 +390,57 @@ private slots:
         put32(18, width);
         put32(22, topDown ? -height : height);
         file[26] = 1;
-        file[28] = 24;
+        file[28] = char(bits);
         // Distinct bytes everywhere, padding included, so a slipped row or channel shows.
         for (int i = 54; i < file.size(); ++i) file[i] = char(i * 37 + 11);
         const QImage fast = platform::DecodeBitmapFile(file);
         QCOMPARE(fast.size(), QSize(width, height));
+        QCOMPARE(fast.format(), QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) QCOMPARE(qAlpha(fast.pixel(x, y)), 255);
         QCOMPARE(fast, platform::DecodeBitmapFile(file, platform::BitmapDecoding::General));
         QCOMPARE(fast, QImage::fromData(file, "bmp").convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A bar too narrow for its titles still shows the style's own chevron, made when first drawn.
+    void narrowMenuBarShowsTheStylesChevron() {
+        QMainWindow window;
+        for (const char* title : {"Игра", "Настройки", "Помощь", "Ещё одно меню", "И ещё одно"})
+            window.menuBar()->addMenu(QString::fromUtf8(title))->addAction("Пункт");
+        platform::ShowMenuBarKeyboardMode(window.menuBar());
+        window.setFixedWidth(120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* chevron = window.menuBar()->findChild<QToolButton*>("qt_menubar_ext_button");
+        QVERIFY(chevron);
+        QTRY_VERIFY(chevron->isVisible());
+        const QSize side(16, 16);
+        const QImage shown = chevron->icon().pixmap(side).toImage();
+        QVERIFY(!shown.isNull());
+        const auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+        std::unique_ptr<QStyle> plain(
+            QStyleFactory::create((proxy ? proxy->baseStyle() : QApplication::style())->name()));
+        QVERIFY(plain);
+        QCOMPARE(shown, plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(side).toImage());
+    }
+
+    // Our own texts are drawn in the application font alone when it has all their characters; a
+    // name the player types or reads, in an entry or a label, may hold any character and keeps the
+    // fallback fonts. The name entry, built from its description, gets them too.
+    void fallbackFontsStayWherePlayersTypeAndReadNames() {
+        QFont alone = QApplication::font();
+        const bool covered = QApplication::font().styleStrategy() & QFont::NoFontMerging;
+        alone.setStyleStrategy(QFont::NoFontMerging);
+        const QFontMetrics metrics(alone);
+        for (const QChar c : QString("Игра окончена. Таблица рекордов «Средне» Ёё 0123 Ctrl+N"))
+            if (covered) QVERIFY2(metrics.inFont(c), qPrintable(QString(c)));
+        QLineEdit entry;
+        QLabel name;
+        for (QWidget* shown : {static_cast<QWidget*>(&entry), static_cast<QWidget*>(&name)}) {
+            // As when it is first shown.
+            shown->ensurePolished();
+            QVERIFY2(!(shown->font().styleStrategy() & QFont::NoFontMerging), shown->metaObject()->className());
+        }
     }
 
     void programIconIsTheSixteenColourImageOfMainicon() {

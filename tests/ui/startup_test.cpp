@@ -53,6 +53,24 @@ class StartupTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(QDir::setCurrent(folder.path())); }
 
+    // First, while nothing else in this process has read an image: every picture of the start is
+    // read without Qt's image plugins, the menu bar's chevron included, which is made only when shown.
+    void startsWithoutImagePlugins() {
+        QFile maps("/proc/self/maps");
+        if (!maps.open(QIODevice::ReadOnly)) QSKIP("no /proc/self/maps to read the loaded libraries from");
+        maps.close();
+        QStringList plugins;
+        RunProgram([&] {
+            QVERIFY(maps.open(QIODevice::ReadOnly));
+            for (const QByteArray& line : maps.readAll().split('\n'))
+                if (line.contains("/imageformats/")) plugins << QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+            maps.close();
+            MainForm->ExitGame->trigger();
+        });
+        plugins.removeDuplicates();
+        QVERIFY2(plugins.isEmpty(), qPrintable(plugins.join(", ")));
+    }
+
     void startsWithOnlyTheMainWindowAndARunningGame() {
         bool looked = false;
         BoxAnswerer answerer;

@@ -661,9 +661,22 @@ private slots:
     }
 
     // Also run at other screen scales: every device pixel must be a copy of one picture pixel,
-    // never a blend, and a screen of 1.5 must be rounded to a whole factor.
+    // never a blend, and a screen of 1.5 must be rounded to a whole factor; after moves and turns
+    // too, when only the changed cells were brought up to date at the device's resolution.
+    void boardIsShownSharpAtTheScreenScale_data() {
+        QTest::addColumn<bool>("afterMoves");
+        QTest::newRow("as dealt") << false;
+        QTest::newRow("after moves and turns") << true;
+    }
     void boardIsShownSharpAtTheScreenScale() {
+        QFETCH(bool, afterMoves);
         MainForm->repaint();
+        if (afterMoves) {
+            for (int key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down,
+                            Qt::Key_Space, Qt::Key_Left})
+                Press(key);
+            MainForm->repaint();
+        }
         const QImage shown = MainForm->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const qreal scale = MainForm->devicePixelRatioF();
         if (qEnvironmentVariableIsSet("MORVANTA_TEST_EXPECT_SCALE"))

@@ -119,6 +119,27 @@ QByteArray EncodeBmp24(const QImage& image) {
     return out;
 }
 
+QByteArray EncodeBmp32(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const uint32_t pixelBytes = uint32_t(4 * rgb.width() * rgb.height());
+    QByteArray out;
+    out.append("BM");
+    Put32(out, 14 + 40 + pixelBytes);
+    Put32(out, 0);
+    Put32(out, 14 + 40);
+    // A negative height: the rows are stored from the top.
+    PutInfoHeader(out, rgb.width(), -rgb.height(), 32, pixelBytes, 0);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb c = rgb.pixel(x, y);
+            out.append(char(qBlue(c)));
+            out.append(char(qGreen(c)));
+            out.append(char(qRed(c)));
+            out.append(char(0xff));
+        }
+    return out;
+}
+
 QByteArray EncodeBmp8(const QImage& indexed) {
     const uint32_t pixelBytes = uint32_t(PaddedRow(indexed.width()) * indexed.height());
     const uint32_t offset = 14 + 40 + 256 * 4;

@@ -15,6 +15,10 @@ namespace assetgen {
 // 24 bits per pixel, bottom-up, no compression.
 QByteArray EncodeBmp24(const QImage& image);
 
+// 32 bits per pixel, top-down, no compression, the fourth byte of each pixel 255: each row is
+// already the pixels of a Format_RGB32 image, so the game copies it instead of decoding it.
+QByteArray EncodeBmp32(const QImage& image);
+
 // 8 bits per pixel with a full 256-entry palette; indices are taken from an Indexed8 image.
 QByteArray EncodeBmp8(const QImage& indexed);
 

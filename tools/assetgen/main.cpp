@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < BlockCount; ++i) {
         blocks.push_back(BlockImage(i));
         const QString name = QStringLiteral("BLOCK%1").arg(i);
-        ok &= WriteFile(root.filePath(QStringLiteral("images/%1.bmp").arg(name)), EncodeBmp24(blocks.back()));
+        ok &= WriteFile(root.filePath(QStringLiteral("images/%1.bmp").arg(name)), EncodeBmp32(blocks.back()));
         sheet.emplace_back(name, blocks.back());
     }
     for (int d = 0; d <= 9; ++d) {
@@ -99,7 +99,10 @@ int main(int argc, char** argv) {
         {QStringLiteral("ABOUT"), AboutPicture(version)},
     };
     for (const NamedImage& pic : pictures) {
-        ok &= WriteFile(root.filePath(QStringLiteral("images/%1.bmp").arg(pic.first)), EncodeBmp24(pic.second));
+        // The board is read at start: stored ready to copy, as the cells are.
+        const bool board = pic.first == QLatin1String("MAIN");
+        ok &= WriteFile(root.filePath(QStringLiteral("images/%1.bmp").arg(pic.first)),
+                        board ? EncodeBmp32(pic.second) : EncodeBmp24(pic.second));
         sheet.push_back(pic);
     }
     sheet.emplace_back(QStringLiteral("MAIN in play (sheet only)"), BoardInPlay(pictures[0].second, blocks, digits));
