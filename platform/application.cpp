@@ -154,9 +154,10 @@ QPoint CentredFrame(const QWidget* window, const QMargins& margins) {
 
 const char* const FrameCentringName = "FrameCentring";
 
-// The frame's size is known only once the window manager has framed the mapped window, which it has
-// done by the first expose; the first paint follows that expose. Without a window manager there is
-// no frame and the client stays where it was centred.
+// The frame's size is known only once the window manager has framed the mapped window. That has
+// usually happened by the first expose, which the first paint follows; a busy window manager frames
+// it later, and the move of the client into its frame says so. Without a window manager there is no
+// frame and the client stays where it was centred.
 class CentreFrameWhenKnown : public QObject {
 public:
     explicit CentreFrameWhenKnown(QWidget* window) : QObject(window), window_(window) {
@@ -169,11 +170,15 @@ protected:
         if (watched == window_ && event->type() == QEvent::Show && window_->windowHandle()) {
             window_->removeEventFilter(this);
             window_->windowHandle()->installEventFilter(this);
-        } else if (watched == window_->windowHandle() && event->type() == QEvent::Expose) {
-            watched->removeEventFilter(this);
-            deleteLater();
+        } else if (watched == window_->windowHandle() &&
+                   (event->type() == QEvent::Expose || event->type() == QEvent::Move)) {
             const QMargins margins = window_->windowHandle()->frameMargins();
-            if (!margins.isNull()) window_->move(CentredFrame(window_, margins));
+            if (!margins.isNull()) {
+                watched->removeEventFilter(this);
+                deleteLater();
+                // The widget learns its frame only after this event: place the frame itself.
+                window_->windowHandle()->setFramePosition(CentredFrame(window_, margins));
+            }
         }
         return false;
     }
