@@ -132,9 +132,10 @@ void DrawOwnTextsWithoutFallbackFonts() {
     QFont alone = merged;
     alone.setStyleStrategy(QFont::StyleStrategy(alone.styleStrategy() | QFont::NoFontMerging));
     const QFontMetrics metrics(alone);
-    QString ours = QStringLiteral("Ёё«»");
+    // Yo in both cases and the two guillemets, printable ASCII, then the Cyrillic A to ya.
+    QString ours = QStringLiteral(u"\u0401\u0451\u00ab\u00bb");
     for (char16_t c = 0x20; c < 0x7f; ++c) ours += QChar(c);
-    for (char16_t c = u'А'; c <= u'я'; ++c) ours += QChar(c);
+    for (char16_t c = 0x0410; c <= 0x044f; ++c) ours += QChar(c);
     for (const QChar c : ours)
         if (!metrics.inFont(c)) return;
     QApplication::setFont(alone);
