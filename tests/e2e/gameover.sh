@@ -25,7 +25,7 @@ placed=0
 while [ $placed -lt "$ends" ]; do
   [ "$(windows_named '^Morvanta$')" -eq 1 ] || fail "the game ended after $placed pieces, before the rules end it"
   # A cue is dropped while another plays: let cue 3 of the last piece end first.
-  sleep "0.$(($(cue_tenths 3) + 2))"
+  sound_rests
   keys E
   placed=$((placed + 1))
   # The last one's board is read once its notice is answered, as the notice may cover it.

@@ -262,6 +262,26 @@ played_last() {
 }
 
 # The length of a cue in tenths of a second, rounded up, from its header (rate at 24, frame size at 32).
+# sound_rests: waits until nothing plays. Each cue opens the audio device, which writes what it plays
+# to SDL_DISKAUDIOFILE in real time, and closes it at its end; the file then stops growing. Half a
+# second without growth is longer than any gap between a cue's request and its first samples.
+sound_rests() {
+  last=-1
+  still=0
+  for _ in $(seq 200); do
+    size=$(wc -c <"$SDL_DISKAUDIOFILE" 2>/dev/null || echo 0)
+    if [ "$size" -eq "$last" ]; then
+      still=$((still + 1))
+      [ $still -ge 5 ] && return 0
+    else
+      still=0
+      last=$size
+    fi
+    sleep 0.1
+  done
+  fail "the sound did not come to rest within 20 s"
+}
+
 cue_tenths() {
   rate=$(od -An -tu4 -j24 -N4 "$work/game/$1.wav" | tr -d ' ')
   frame=$(od -An -tu2 -j32 -N2 "$work/game/$1.wav" | tr -d ' ')
