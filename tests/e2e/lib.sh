@@ -152,6 +152,12 @@ grab_when() {
   fail "the window never showed $4 ($1)"
 }
 
+# painted FILE: the grab shows a picture, not one flat colour (a window is painted some time after
+# it is mapped).
+painted() {
+  [ "$(/usr/bin/convert "$1" -format '%k' info:)" -gt 1 ]
+}
+
 # The 420 x 420 board: the grab less the menu bar above it, as raw RGB.
 board_pixels() {
   height=$(/usr/bin/convert "$1" -format '%h' info:)
@@ -220,6 +226,37 @@ menu() {
   fi
   sleep 0.1
   xdotool key Return
+}
+
+# The menu bar's keyboard mode: pixels of the main window's bar (its top 19 rows) in the style's
+# highlight, blue, not grey. bar_lit [FILE] grabs into FILE.
+bar_lit() {
+  grab "${1:-$work/bar.png}"
+  /usr/bin/convert "${1:-$work/bar.png}" -crop 420x19+0+0 +repage -depth 8 txt:- |
+    awk -F'[(),]+' 'NR > 1 { r = $3; g = $4; b = $5; if (b > r + 60 && b > 150) n++ } END { print n + 0 }'
+}
+wait_bar_lit() {
+  for _ in $(seq 100); do
+    [ "$(bar_lit)" -gt 100 ] && return 0
+    sleep 0.1
+  done
+  fail "the menu bar showed no highlighted title ($1)"
+}
+
+# The game's open popup menus, counted: visible windows of the popup type.
+popups_open() {
+  n=0
+  for w in $(xdotool search --all --onlyvisible --pid "$child" --name '' 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && n=$((n + 1))
+  done
+  echo $n
+}
+wait_popup() {
+  for _ in $(seq 100); do
+    [ "$(popups_open)" -ge 1 ] && return 0
+    sleep 0.1
+  done
+  fail "no menu opened ($1)"
 }
 
 # click_at WINDOW X Y: a click at client pixel (X, Y) of the window.

@@ -24,9 +24,9 @@ expect_board moved "$(expected 1)"
 # Alt, then Return three times: Игра, Новая игра, and the question's default, Нет. The game goes on.
 focus
 xdotool key alt
-sleep 0.2
+wait_bar_lit "Alt"
 xdotool key Return
-sleep 0.3
+wait_popup "Игра"
 xdotool key Return
 wait_box "Alt, Return, Return"
 answer_box Return
@@ -60,7 +60,8 @@ expect_board after-help "$(expected 3)"
 # About: closed once by its OK label and once by its close box; the game goes on.
 menu 2 -1
 about=$(wait_window '^О программе$')
-sleep 0.3
+# Its OK label takes clicks once it is painted.
+grab_when "$work/about.png" "$about" painted "its picture"
 click_at "$about" 109 170
 wait_gone '^О программе$'
 menu 2 -1

@@ -18,7 +18,10 @@ wait_box_alone() {
   fail "no error box appeared"
 }
 wait_box_alone
-sleep 0.5
+# Once the first window is painted the program waits in its event loop: what it showed before is
+# on the screen by then.
+first=$(window_named '.*')
+grab_when "$work/first.png" "$first" painted "its picture"
 [ "$(windows_named '.*')" -eq 1 ] || fail "more than one window is on the screen"
 box=$(window_named '^Morvanta$')
 [ -n "$box" ] || fail "the one window is not titled Morvanta"

@@ -18,27 +18,45 @@ cp scoresb "$work/scoresb.mine"
 start_game '2024-01-02 03:07:00'
 menu 0 1
 scores=$(wait_window '^Таблица рекордов$')
-sleep 0.5
-[ ! -e scoresa ] && [ ! -e scoresc ] || fail "a table of another level was written on opening"
-cmp -s scoresb "$work/scoresb.mine" || fail "opening the window changed scoresb"
-grab "$work/normal-mine.png" "$scores"
 
 rows() {
   /usr/bin/convert "$1" -crop 372x160+12+72 +repage -depth 8 rgb:-
 }
-click_label() {
-  click_at "$scores" "$1" "$2"
-  sleep 0.4
+# The table's rows hold text: the brightest channel of some pixel in them is light.
+shows_rows() {
+  [ "$(/usr/bin/convert "$1" -crop 372x160+12+72 +repage -separate -evaluate-sequence Max -threshold 50% \
+    -format '%[fx:round(maxima*255)]' info:)" -gt 0 ]
+}
+# The rows as in a.rgb (the Normal table as first shown), or not.
+same_rows() {
+  shows_rows "$1" && rows "$1" | cmp -s - "$work/a.rgb"
+}
+other_rows() {
+  shows_rows "$1" && ! rows "$1" | cmp -s - "$work/a.rgb"
+}
+# same_file EXPECTED FILE WHAT: FILE comes to hold the bytes of EXPECTED.
+same_file() {
+  for _ in $(seq 100); do
+    cmp -s "$1" "$2" && return 0
+    sleep 0.1
+  done
+  fail "$3"
 }
 
-click_label 110 265 # Легко
-default_table | cmp -s - scoresa || fail "Легко did not create scoresa with the default table"
-grab "$work/easy.png" "$scores"
-click_label 280 265 # Сложно
-default_table | cmp -s - scoresc || fail "Сложно did not create scoresc with the default table"
-click_label 190 265 # Средне
-grab "$work/normal-again.png" "$scores"
+# Once its rows are painted the window has read what it shows.
+grab_when "$work/normal-mine.png" "$scores" shows_rows "its rows"
+[ ! -e scoresa ] && [ ! -e scoresc ] || fail "a table of another level was written on opening"
+cmp -s scoresb "$work/scoresb.mine" || fail "opening the window changed scoresb"
 rows "$work/normal-mine.png" >"$work/a.rgb"
+default_table >"$work/default"
+
+click_at "$scores" 110 265 # Легко
+same_file "$work/default" scoresa "Легко did not create scoresa with the default table"
+grab_when "$work/easy.png" "$scores" other_rows "a table other than the Normal one: the Easy and Normal tables look the same"
+click_at "$scores" 280 265 # Сложно
+same_file "$work/default" scoresc "Сложно did not create scoresc with the default table"
+click_at "$scores" 190 265 # Средне
+grab_when "$work/normal-again.png" "$scores" same_rows "the Normal table again after Средне"
 rows "$work/normal-again.png" >"$work/b.rgb"
 cmp -s "$work/a.rgb" "$work/b.rgb" || fail "Средне does not show the Normal table again"
 rows "$work/easy.png" >"$work/c.rgb"
@@ -53,10 +71,9 @@ focus "$scores"
 click_at "$scores" 190 296
 wait_box "Очистить таблицу рекордов"
 answer_box "Tab space"
-default_table | cmp -s - scoresb || fail "a Yes did not reset scoresb"
+same_file "$work/default" scoresb "a Yes did not reset scoresb"
 default_table | cmp -s - scoresa && default_table | cmp -s - scoresc || fail "clearing touched another table"
-sleep 0.3
-grab "$work/normal-cleared.png" "$scores"
+grab_when "$work/normal-cleared.png" "$scores" other_rows "the cleared Normal table"
 rows "$work/normal-cleared.png" >"$work/d.rgb"
 cmp -s "$work/c.rgb" "$work/d.rgb" || fail "the cleared Normal table does not show the default rows"
 
