@@ -193,6 +193,75 @@ expect_board() {
   fail "board $1 is not what the rules say (expected <, shown >)"
 }
 
+# keep_board NAME: the board as it stands now, for board_changed.
+keep_board() {
+  grab "$work/$1.png"
+  board_pixels "$work/$1.png" >"$work/$1.rgb"
+}
+# board_changed NAME: the board differs from the one kept as NAME and shows the same on this grab as
+# on the last one that differed (a later call after one that returned 1 or 2). 0 changed and
+# steady, 1 not changed, 2 changed but still moving.
+board_changed() {
+  grab "$work/$1-now.png"
+  board_pixels "$work/$1-now.png" >"$work/$1-now.rgb"
+  if cmp -s "$work/$1-now.rgb" "$work/$1.rgb"; then
+    rm -f "$work/$1-last.rgb"
+    return 1
+  fi
+  cmp -s "$work/$1-now.rgb" "$work/$1-last.rgb" 2>/dev/null && return 0
+  mv "$work/$1-now.rgb" "$work/$1-last.rgb"
+  return 2
+}
+
+# new_board_without_box NAME ASKED UNCHANGED: after a command that deals a new game with no question,
+# the board comes to differ from the one kept as NAME, and no message box shows meanwhile (ASKED),
+# or after a while it has not changed (UNCHANGED).
+new_board_without_box() {
+  rm -f "$work/$1-last.rgb"
+  for _ in $(seq 100); do
+    [ "$(windows_named '^Morvanta$')" -eq 1 ] || fail "$2"
+    changed=0
+    board_changed "$1" || changed=$?
+    if [ $changed -eq 0 ]; then
+      [ "$(windows_named '^Morvanta$')" -eq 1 ] || fail "$2"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "$3"
+}
+
+# settle_until_check CHECK WHAT: Enter at the top of the well, one piece at a time, until `CHECK`
+# succeeds; fails, saying WHAT, after 12 pieces. An Enter has been handled once the board shows the
+# piece settled (its counters change at least) or CHECK succeeds.
+settle_until_check() {
+  for _ in $(seq 12); do
+    focus
+    keep_board settle
+    rm -f "$work/settle-last.rgb"
+    keys E
+    for _ in $(seq 100); do
+      "$1" && return 0
+      changed=0
+      board_changed settle || changed=$?
+      [ $changed -eq 0 ] && break
+      sleep 0.1
+    done
+  done
+  "$1" && return 0
+  fail "$2 after 12 pieces"
+}
+# settle_until TITLE: ... until the game shows the window TITLE, whose id it prints.
+settle_until() {
+  settle_title=$1
+  settle_shows_title() {
+    found=$(window_named "$settle_title")
+    [ -n "$found" ]
+  }
+  settle_until_check settle_shows_title "no window '$1'"
+  echo "$found"
+}
+
 # expected N: a file with the N-th board (0 before the first step) of "$work/expected.txt", which
 # holds what board_oracle replay printed, 31 lines per board.
 expected() {

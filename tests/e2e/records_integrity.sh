@@ -17,17 +17,6 @@ low_table() {
 points_of_entry() {
   od -An -t d4 -j $((32 * $1 + 20)) -N 4 "$2" | tr -d ' '
 }
-# settle_until TITLE: Enter at the top of the well until this game shows the window TITLE.
-settle_until() {
-  for _ in $(seq 12); do
-    focus
-    keys E
-    sleep 0.4
-    found=$(window_named "$1")
-    [ -n "$found" ] && { echo "$found"; return 0; }
-  done
-  fail "no window '$1' after 12 pieces"
-}
 
 low_table >scoresb
 start_game '2024-01-02 03:06:00'
@@ -64,17 +53,16 @@ child=$game
 window=$(wait_window '^Morvanta$')
 focus
 # Few points enter no Normal record: the notice, answered.
-for _ in $(seq 12); do
-  keys E
-  sleep 0.4
-  [ "$(windows_named '^Morvanta$')" -ge 2 ] && break
-done
+box_shows() {
+  [ "$(windows_named '^Morvanta$')" -ge 2 ]
+}
+settle_until_check box_shows "no game-over notice"
 wait_box "game over at Normal"
 answer_box Return
 # No game runs now, so Легко deals an Easy game without a question.
+keep_board over
 menu 1 0
-sleep 0.3
-[ "$(windows_named '^Morvanta$')" -eq 1 ] || fail "choosing Легко after the end asked a question"
+new_board_without_box over "choosing Легко after the end asked a question" "choosing Легко after the end dealt no new game"
 dialog=$(settle_until '^Имя героя!$')
 click_at "$dialog" 89 71
 wait_box "the table not saved"
@@ -87,9 +75,9 @@ cmp -s "$work/scoresa.before" scoresa || fail "the Easy table changed although i
 kill -0 "$child" 2>/dev/null || fail "the game ended under the file-size limit"
 close_window "$scores" '^Таблица рекордов$'
 focus
+keep_board saved
 xdotool key ctrl+n
-sleep 0.3
-[ "$(windows_named '^Morvanta$')" -eq 1 ] || fail "no new game after the failed save"
+new_board_without_box saved "Ctrl+N after the failed save asked a question" "no new game after the failed save"
 menu 0 -1
 expect_exit "Выход under the file-size limit"
 echo "PASS: two games in one folder keep both records; a failed save is told, keeps the old table and the game"

@@ -16,17 +16,6 @@ low_table() {
 points_of_entry() {
   od -An -t d4 -j $((32 * $1 + 20)) -N 4 "$2" | tr -d ' '
 }
-# settle_until TITLE: Enter at the top of the well until the game shows the window TITLE.
-settle_until() {
-  for _ in $(seq 12); do
-    focus
-    keys E
-    sleep 0.4
-    found=$(window_named "$1")
-    [ -n "$found" ] && { echo "$found"; return 0; }
-  done
-  fail "no window '$1' after 12 pieces"
-}
 holder=""
 release_lock() {
   if [ -n "$holder" ]; then
