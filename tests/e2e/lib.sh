@@ -312,11 +312,12 @@ wait_bar_lit() {
   fail "the menu bar showed no highlighted title ($1)"
 }
 
-# The game's open popup menus, counted: visible windows of the popup type.
+# The game's open popup menus, counted: visible windows that no window manager frames (the type a
+# popup announces is not the same each time it opens).
 popups_open() {
   n=0
   for w in $(xdotool search --all --onlyvisible --pid "$child" --name '' 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && n=$((n + 1))
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && n=$((n + 1))
   done
   echo $n
 }

@@ -25,7 +25,9 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$(cd "$(dirname "$0")" && pw
 work=$(mktemp -d)
 wm=""
 game=""
+watcher=""
 cleanup() {
+  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
   [ -n "$game" ] && kill "$game" 2>/dev/null
   [ -n "$wm" ] && kill "$wm" 2>/dev/null
   rm -rf "$work"
@@ -61,7 +63,7 @@ start_game() {
     sleep 0.1
   done
   [ -n "$window" ] || fail "no main window appeared"
-  sleep 0.3
+  until_true painted "$window" || fail "the main window was never painted"
   xdotool windowfocus --sync "$window"
 }
 
@@ -72,6 +74,47 @@ stop_game() {
 }
 
 grab() { xwd -id "$1" -silent | /usr/bin/convert xwd:- "$2"; }
+
+# until_true COMMAND...: runs the command until it succeeds, for a while; 1 if it never did.
+until_true() {
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# painted WINDOW: the window shows a picture, not one flat colour, and the same on two grabs in a
+# row (a window is painted some time after it is mapped).
+painted() {
+  grab "$1" "$work/painted.png" 2>/dev/null || return 1
+  [ "$(/usr/bin/convert "$work/painted.png" -format '%k' info:)" -gt 1 ] || return 1
+  sleep 0.1
+  grab "$1" "$work/painted-again.png" 2>/dev/null || return 1
+  [ "$(/usr/bin/convert "$work/painted.png" -depth 8 rgb:- | cksum)" = \
+    "$(/usr/bin/convert "$work/painted-again.png" -depth 8 rgb:- | cksum)" ]
+}
+
+# gone WINDOW: the window is no longer among the game's visible ones.
+gone() {
+  ! others | grep -q "^$1\$"
+}
+
+# changed_or_gone WINDOW FILE: the window shows other pixels than the grab FILE, or it has gone.
+changed_or_gone() {
+  gone "$1" && return 0
+  grab "$1" "$work/now.png" 2>/dev/null || return 1
+  [ "$(/usr/bin/convert "$2" -depth 8 rgb:- | cksum)" != "$(/usr/bin/convert "$work/now.png" -depth 8 rgb:- | cksum)" ]
+}
+
+# A popup menu of the game is open: a visible window that no window manager frames (the type a
+# popup announces is not the same each time it opens).
+popup_open() {
+  for w in $(xdotool search --all --onlyvisible --pid "$game" --name '' 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+  done
+  return 1
+}
 
 # The visible windows of the game other than the main window, one id a line.
 others() {
@@ -93,6 +136,8 @@ highlighted_in_bar() {
   /usr/bin/convert "$work/bar.png" -crop 420x19+0+0 +repage -depth 8 txt:- |
     awk -F'[(),]+' 'NR > 1 { r = $3; g = $4; b = $5; if (b > r + 60 && b > 150) n++ } END { print n + 0 }'
 }
+bar_lit() { [ "$(highlighted_in_bar)" -gt 100 ]; }
+bar_dark() { [ "$(highlighted_in_bar)" -eq 0 ]; }
 
 # One character per well square, as the smoke test reads it.
 well_text() {
@@ -103,9 +148,10 @@ well_text() {
       END { for (y = 0; y < 20; y++) { line = ""; for (x = 0; x < 13; x++) line = line cell[x, y]; print line } }'
 }
 
-# expect_centred NAME WINDOW: the window's frame (the window manager's extents around the client,
-# none on the bare server) stands centred on the screen, to the pixel that halving an odd size loses.
-expect_centred() {
+# centred NAME WINDOW: the window's frame (the window manager's extents around the client, none on
+# the bare server) stands centred on the screen, to the pixel that halving an odd size loses; else
+# `placed` says where it stands.
+centred() {
   eval "$(xwininfo -id "$2" | awk '/Absolute upper-left X/ { print "x=" $NF } /Absolute upper-left Y/ { print "y=" $NF }
     /Width:/ { print "w=" $NF } /Height:/ { print "h=" $NF }')"
   extents=$(xprop -id "$2" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
@@ -115,8 +161,13 @@ EXTENTS
   set -- "$1" $(xwininfo -root | sed -n 's/.*-geometry \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
   dx=$((2 * (x - left) + w + left + right - $2))
   dy=$((2 * (y - top) + h + top + bottom - $3))
-  [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] ||
-    fail "$1 is not centred by its frame: client ${w}x$h+$x+$y, frame extents ${extents:-none}"
+  placed="client ${w}x$h+$x+$y, frame extents ${extents:-none}"
+  [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ]
+}
+# expect_centred NAME WINDOW: ... comes to stand so (a window manager frames and places it a moment
+# after it is mapped).
+expect_centred() {
+  until_true centred "$1" "$2" || fail "$1 is not centred by its frame: $placed"
 }
 
 # --- The menu bar's keyboard mode ---
@@ -124,7 +175,7 @@ start_game
 expect_centred "the main window" "$window"
 [ "$(highlighted_in_bar)" -eq 0 ] || fail "a menu title is highlighted before Alt"
 xdotool key alt
-sleep 0.3
+until_true bar_lit || true
 lit=$(highlighted_in_bar)
 cp "$work/bar.png" "$work/bar-alt.png"
 [ "$lit" -gt 100 ] || fail "after a tap of Alt no menu title is highlighted ($lit pixels)"
@@ -133,15 +184,14 @@ left=$(/usr/bin/convert "$work/bar-alt.png" -crop 100x19+0+0 +repage -depth 8 tx
   awk -F'[(),]+' 'NR > 1 { if ($5 > $3 + 60 && $5 > 150) n++ } END { print n + 0 }')
 [ "$left" -eq "$lit" ] || fail "the highlight is not on the first title"
 before=$(well_text)
+well_moved() { [ "$(well_text)" != "$before" ]; }
+# Escape comes after the arrow: once the highlight has gone, the arrow has been handled.
 xdotool key Left
-sleep 0.2
-[ "$(well_text)" = "$before" ] || fail "in keyboard mode an arrow reached the board"
 xdotool key Escape
-sleep 0.3
-[ "$(highlighted_in_bar)" -eq 0 ] || fail "Escape left a title highlighted"
+until_true bar_dark || fail "Escape left a title highlighted"
+[ "$(well_text)" = "$before" ] || fail "in keyboard mode an arrow reached the board"
 xdotool key Left
-sleep 0.3
-[ "$(well_text)" != "$before" ] || fail "after Escape the board does not answer the arrows"
+until_true well_moved || fail "after Escape the board does not answer the arrows"
 
 # --- The main window: the window manager reads no maximise ---
 hints=$(xprop -id "$window" _MOTIF_WM_HINTS WM_NORMAL_HINTS)
@@ -159,6 +209,7 @@ if [ -n "$manager" ]; then
 fi
 
 # --- A held key does not answer the question; a fresh press does ---
+# How long the key is held, before the question and while it is up, is what is tested here.
 xdotool keydown space
 sleep 0.8
 xdotool key ctrl+n
@@ -166,7 +217,11 @@ wait_for_other "the question"
 box=$other
 sleep 1.2
 xdotool keyup space
-sleep 0.3
+# Tab, after the release, moves the focus to the other button: once the box shows that, it has
+# handled the release too, and it is still there unless Space answered it.
+grab "$box" "$work/question.png"
+xdotool key Tab
+until_true changed_or_gone "$box" "$work/question.png" || fail "the question did not move its focus on Tab"
 others | grep -q "^$box\$" || fail "a held Space answered the question"
 width=$(xwininfo -id "$box" | sed -n 's/.*Width: //p')
 [ "$width" -ge 180 ] || fail "the question box is $width pixels wide"
@@ -175,8 +230,7 @@ set -- $(echo "$hints" | sed -n 's/.* = 0x[0-9a-f]*, \(0x[0-9a-f]*\), \(0x[0-9a-
 [ $(($1 & 0x18)) -eq 0 ] && [ $(($2 & 0x60)) -eq 0 ] || fail "the question box offers minimise or maximise: $hints"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Escape
-sleep 0.3
-others | grep -q "^$box\$" && fail "Escape did not answer the question"
+until_true gone "$box" || fail "Escape did not answer the question"
 
 # --- In the question the arrows choose nothing: Left and Return keep the running game ---
 xdotool windowfocus --sync "$window"
@@ -186,32 +240,35 @@ wait_for_other "the question"
 box=$other
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Left
-sleep 0.1
 xdotool key Return
-sleep 0.3
-others | grep -q "^$box\$" && fail "Return did not answer the question"
+until_true gone "$box" || fail "Return did not answer the question"
+# Help by F1 comes after the answer: once it is open, a new game would be on the board.
+xdotool windowfocus --sync "$window"
+xdotool key F1
+wait_for_other "help after the question"
+xdotool windowfocus --sync "$other" 2>/dev/null || true
+xdotool key Escape
+until_true gone "$other" || fail "Escape did not close help after the question"
 [ "$(well_text)" = "$before" ] || fail "Left and Return in the question started a new game"
 
 # --- Escape closes the records window and About; the game answers the keys again at once ---
 for shown in records About; do
   xdotool windowfocus --sync "$window"
   xdotool key alt
-  sleep 0.2
+  until_true bar_lit || fail "Alt highlighted no title on the way to $shown"
   if [ "$shown" = records ]; then xdotool key Return; else xdotool key Right Right Return; fi
-  sleep 0.3
+  until_true popup_open || fail "no menu opened on the way to $shown"
   if [ "$shown" = records ]; then xdotool key Down Return; else xdotool key Up Return; fi
   wait_for_other "$shown"
   opened=$other
-  sleep 0.3
+  until_true painted "$opened" || fail "$shown was never painted"
   xdotool windowfocus --sync "$opened" 2>/dev/null || true
   xdotool key Escape
-  sleep 0.3
-  others | grep -q "^$opened\$" && fail "Escape did not close $shown"
+  until_true gone "$opened" || fail "Escape did not close $shown"
   # No click and no focusing by the test: the game takes the keys back by itself.
   before=$(well_text)
   xdotool key Left
-  sleep 0.3
-  [ "$(well_text)" != "$before" ] || fail "after $shown closed the board does not answer the arrows"
+  until_true well_moved || fail "after $shown closed the board does not answer the arrows"
 done
 
 # --- A held Enter settles pieces to the end of the game; the notice waits for a fresh press ---
@@ -219,35 +276,53 @@ xdotool windowfocus --sync "$window"
 xdotool keydown Return
 wait_for_other "the game-over notice"
 box=$other
+# The key stays held this long with the notice up: the length of the hold is what is tested.
 sleep 1.5
 others | grep -q "^$box\$" || fail "the held Enter dismissed the game-over notice"
 xdotool keyup Return
-sleep 0.3
-others | grep -q "^$box\$" || fail "releasing Enter dismissed the game-over notice"
+# The mouse pressed on OK, after the release, shows the button down: once the box shows that, it
+# has handled the release too. Let go beside the button, the press clicks nothing.
 width=$(xwininfo -id "$box" | sed -n 's/.*Width: //p')
+height=$(xwininfo -id "$box" | sed -n 's/.*Height: //p')
+grab "$box" "$work/notice.png"
+xdotool mousemove --window "$box" $((width - 51)) $((height - 24)) mousedown 1
+until_true changed_or_gone "$box" "$work/notice.png" || fail "the notice's OK did not show the mouse's press"
+xdotool mousemove --window "$box" 10 10 mouseup 1
+others | grep -q "^$box\$" || fail "releasing Enter dismissed the game-over notice"
 [ "$width" -ge 180 ] || fail "the notice is $width pixels wide"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Return
-sleep 0.3
-others | grep -q "^$box\$" && fail "a fresh Enter did not answer the notice"
+until_true gone "$box" || fail "a fresh Enter did not answer the notice"
 
 # --- About: no minimise or maximise; minimised anyway, it comes back ---
 xdotool windowfocus --sync "$window"
 xdotool key alt
-sleep 0.2
+until_true bar_lit || fail "Alt highlighted no title on the way to About"
 xdotool key Right Right Return
-sleep 0.3
+until_true popup_open || fail "no menu opened on the way to About"
 xdotool key Up Return
 wait_for_other "About"
 about=$other
-sleep 0.3
 expect_centred "About" "$about"
 hints=$(xprop -id "$about" _MOTIF_WM_HINTS)
 set -- $(echo "$hints" | sed -n 's/.* = 0x[0-9a-f]*, \(0x[0-9a-f]*\), \(0x[0-9a-f]*\),.*/\1 \2/p')
 [ $(($1 & 0x18)) -eq 0 ] && [ $(($2 & 0x60)) -eq 0 ] || fail "About offers minimise or maximise: $hints"
 if [ -n "$manager" ]; then
+  # A watcher of About's map events, which shows that it listens by logging a property set on About.
+  xev -id "$about" -event structure -event property >"$work/about-events.txt" 2>&1 &
+  watcher=$!
+  listening() {
+    xprop -id "$about" -f _MORVANTA_TEST_WATCH 8s -set _MORVANTA_TEST_WATCH on
+    grep -q '^PropertyNotify' "$work/about-events.txt"
+  }
+  until_true listening || fail "the watcher of About's events did not start"
   xdotool windowminimize "$about"
-  sleep 1
+  unmapped() { grep -q '^UnmapNotify' "$work/about-events.txt"; }
+  until_true unmapped || fail "$manager did not minimise About"
+  mapped_again() { sed -n '/^UnmapNotify/,$p' "$work/about-events.txt" | grep -q '^MapNotify'; }
+  until_true mapped_again || fail "About stays minimised while it blocks the game"
+  kill "$watcher" 2>/dev/null || true
+  watcher=""
   xwininfo -id "$about" | grep -q 'IsViewable' || fail "About stays minimised while it blocks the game"
 fi
 stop_game
@@ -257,26 +332,28 @@ start_game
 xdotool key F1
 wait_for_other "help"
 help=$other
-sleep 0.3
-eval "$(xdotool getwindowgeometry --shell "$help" | sed 's/^/HELP_/')"
-eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/MAIN_/')"
 screen=$(xwininfo -root | sed -n 's/.*-geometry \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-set -- $screen
-[ "$HELP_X" -ge 0 ] && [ "$HELP_Y" -ge 0 ] && [ $((HELP_X + HELP_WIDTH)) -le "$1" ] &&
-  [ $((HELP_Y + HELP_HEIGHT)) -le "$2" ] || fail "help is not whole on the screen"
-if [ $((HELP_X + HELP_WIDTH)) -gt "$MAIN_X" ] && [ "$HELP_X" -lt $((MAIN_X + MAIN_WIDTH)) ]; then
-  fail "help covers the game on a screen with room beside it"
-fi
+# help_placed: help stands whole on the screen (else `misplaced` says so) and beside the game.
+help_placed() {
+  eval "$(xdotool getwindowgeometry --shell "$help" | sed 's/^/HELP_/')"
+  eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/MAIN_/')"
+  set -- $screen
+  misplaced="help is not whole on the screen"
+  [ "$HELP_X" -ge 0 ] && [ "$HELP_Y" -ge 0 ] && [ $((HELP_X + HELP_WIDTH)) -le "$1" ] &&
+    [ $((HELP_Y + HELP_HEIGHT)) -le "$2" ] || return 1
+  misplaced="help covers the game on a screen with room beside it"
+  [ $((HELP_X + HELP_WIDTH)) -le "$MAIN_X" ] || [ "$HELP_X" -ge $((MAIN_X + MAIN_WIDTH)) ]
+}
+# The window manager may still be placing it.
+until_true help_placed || fail "$misplaced"
 xprop -id "$help" WM_TRANSIENT_FOR | grep -q 'window id' && fail "help is bound above the game"
 xdotool windowfocus --sync "$help"
 xdotool key Escape
-sleep 0.3
-others | grep -q "^$help\$" && fail "Escape did not close help"
+until_true gone "$help" || fail "Escape did not close help"
 # The game has the keys again without anyone clicking it.
 before=$(well_text)
 xdotool key Left
-sleep 0.3
-[ "$(well_text)" != "$before" ] || fail "after help closed the board does not answer the arrows"
+until_true well_moved || fail "after help closed the board does not answer the arrows"
 stop_game
 
 echo "PASS${manager:+ (under $manager)}: keyboard mode shows, held keys answer nothing, boxes and help are placed and framed as they should be"
