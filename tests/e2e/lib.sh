@@ -254,12 +254,12 @@ settle_until_check() {
 # settle_until TITLE: ... until the game shows the window TITLE, whose id it prints.
 settle_until() {
   settle_title=$1
-  settle_shows_title() {
-    found=$(window_named "$settle_title")
-    [ -n "$found" ]
-  }
   settle_until_check settle_shows_title "no window '$1'"
   echo "$found"
+}
+settle_shows_title() {
+  found=$(window_named "$settle_title")
+  [ -n "$found" ]
 }
 
 # expected N: a file with the N-th board (0 before the first step) of "$work/expected.txt", which
@@ -298,10 +298,10 @@ menu() {
 }
 
 # The menu bar's keyboard mode: pixels of the main window's bar (its top 19 rows) in the style's
-# highlight, blue, not grey. bar_lit [FILE] grabs into FILE.
+# highlight, blue, not grey.
 bar_lit() {
-  grab "${1:-$work/bar.png}"
-  /usr/bin/convert "${1:-$work/bar.png}" -crop 420x19+0+0 +repage -depth 8 txt:- |
+  grab "$work/bar.png"
+  /usr/bin/convert "$work/bar.png" -crop 420x19+0+0 +repage -depth 8 txt:- |
     awk -F'[(),]+' 'NR > 1 { r = $3; g = $4; b = $5; if (b > r + 60 && b > 150) n++ } END { print n + 0 }'
 }
 wait_bar_lit() {
