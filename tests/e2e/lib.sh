@@ -281,11 +281,11 @@ keys() {
 menu() {
   focus
   xdotool key alt
-  sleep 0.2
+  wait_bar_lit "menu $1"
   i=0
   while [ $i -lt "$1" ]; do xdotool key Right; i=$((i + 1)); done
   xdotool key Return
-  sleep 0.3
+  wait_popup "menu $1"
   if [ "$2" -ge 0 ]; then
     i=0
     while [ $i -lt "$2" ]; do xdotool key Down; i=$((i + 1)); done
@@ -293,7 +293,6 @@ menu() {
     i=0
     while [ $i -gt "$2" ]; do xdotool key Up; i=$((i - 1)); done
   fi
-  sleep 0.1
   xdotool key Return
 }
 
@@ -425,16 +424,30 @@ answer_box() {
 # puts dark pixels at the foot of its stroke; an unchecked item shows only the menu's background
 # there (the first item, highlighted, its lighter blue).
 settings_ticks() {
-  focus
-  xdotool key alt
-  sleep 0.2
-  xdotool key Right Return
-  sleep 0.5
-  import -window root "$work/settings.png"
-  xdotool key Escape Escape
   # xwininfo, as xdotool adds the frame's offset once more under a window manager.
   X=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $NF }')
   Y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $NF }')
+  focus
+  xdotool key alt
+  # Called as $(settings_ticks): what fails is said on stderr.
+  wait_bar_lit "Настройки" >&2
+  xdotool key Right Return
+  wait_popup "Настройки" >&2
+  # The menu is painted some time after it opens: the screen is grabbed until the menu's light
+  # background covers the items and two grabs in a row show the same there.
+  previous=""
+  shown=""
+  for _ in $(seq 50); do
+    import -window root "$work/settings.png"
+    /usr/bin/convert "$work/settings.png" -crop "100x80+$((X + 55))+$((Y + 24))" +repage -depth 8 rgb:- >"$work/settings.rgb"
+    pixels=$(cksum <"$work/settings.rgb")
+    light=$(/usr/bin/convert -size 100x80 -depth 8 "rgb:$work/settings.rgb" -colorspace gray -format '%[fx:round(mean*100)]' info:)
+    [ "$light" -gt 60 ] && [ "$pixels" = "$previous" ] && { shown=yes; break; }
+    previous=$pixels
+    sleep 0.1
+  done
+  [ -n "$shown" ] || fail "the Настройки menu was never painted" >&2
+  xdotool key Escape Escape
   ticks=""
   for row in 30 52 73 98; do
     dark=$(/usr/bin/convert "$work/settings.png" -crop "8x8+$((X + 61))+$((Y + row - 4))" -colorspace gray \
