@@ -367,7 +367,6 @@ played_last() {
   return 1
 }
 
-# The length of a cue in tenths of a second, rounded up, from its header (rate at 24, frame size at 32).
 # sound_rests: waits until nothing plays. Each cue opens the audio device, which writes what it plays
 # to SDL_DISKAUDIOFILE in real time, and closes it at its end; the file then stops growing. Half a
 # second without growth is longer than any gap between a cue's request and its first samples.
@@ -386,13 +385,6 @@ sound_rests() {
     sleep 0.1
   done
   fail "the sound did not come to rest within 20 s"
-}
-
-cue_tenths() {
-  rate=$(od -An -tu4 -j24 -N4 "$work/game/$1.wav" | tr -d ' ')
-  frame=$(od -An -tu2 -j32 -N2 "$work/game/$1.wav" | tr -d ' ')
-  bytes=$(($(wc -c <"$work/game/$1.wav") - 44))
-  echo $(((bytes * 10 + rate * frame - 1) / (rate * frame)))
 }
 
 # The visible windows of the game with this title, counted: a message box carries the main
