@@ -23,8 +23,9 @@ void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
     const qsizetype toStride = target.bytesPerLine();
     const uchar* from = source.constBits() + (area.top() - y) * fromStride + (area.left() - x) * sizeof(QRgb);
     uchar* to = target.bits() + area.top() * toStride + area.left() * sizeof(QRgb);
-    for (int row = 0; row < area.height(); ++row, from += fromStride, to += toStride)
-        std::memcpy(to, from, sizeof(QRgb) * area.width());
+    const size_t rowBytes = sizeof(QRgb) * area.width();
+    const int rows = area.height();
+    for (int row = 0; row < rows; ++row, from += fromStride, to += toStride) std::memcpy(to, from, rowBytes);
     if (!owner_.DrawEnlarged(area, source, area.topLeft() - QPoint(x, y))) owner_.Stale(area);
     Shown(area);
 }
@@ -35,10 +36,10 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
     if (area.isEmpty()) return;
     const qsizetype stride = target.bytesPerLine();
     uchar* line = target.bits() + area.top() * stride + area.left() * sizeof(QRgb);
-    for (int row = 0; row < area.height(); ++row, line += stride) {
-        auto* to = reinterpret_cast<QRgb*>(line);
-        std::fill(to, to + area.width(), brush_);
-    }
+    const uchar* brush = owner_.BrushRow(brush_, area.width());
+    const size_t rowBytes = sizeof(QRgb) * area.width();
+    const int rows = area.height();
+    for (int row = 0; row < rows; ++row, line += stride) std::memcpy(line, brush, rowBytes);
     if (!owner_.FillEnlarged(area, brush_)) owner_.Stale(area);
     Shown(area);
 }
@@ -124,8 +125,12 @@ bool PictureControl::DrawEnlarged(const QRect& area, const QImage& source, QPoin
         return false;
     const int whole = deviceWhole_;
     const QImage* enlarged = nullptr;
+    const qint64 key = source.cacheKey();
     for (const Enlargement& kept : enlargements_)
-        if (kept.key == source.cacheKey() && kept.whole == whole) enlarged = &kept.image;
+        if (kept.key == key && kept.whole == whole) {
+            enlarged = &kept.image;
+            break;
+        }
     if (!enlarged) {
         if (enlargements_.size() == MaxEnlargements) enlargements_.erase(enlargements_.begin());
         QImage image(source.size() * whole, QImage::Format_RGB32);
@@ -134,7 +139,7 @@ bool PictureControl::DrawEnlarged(const QRect& area, const QImage& source, QPoin
             auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) to[x] = line[x / whole];
         }
-        enlargements_.push_back({source.cacheKey(), whole, std::move(image)});
+        enlargements_.push_back({key, whole, std::move(image)});
         enlarged = &enlargements_.back().image;
     }
     const size_t rowBytes = sizeof(QRgb) * area.width() * whole;
@@ -142,7 +147,8 @@ bool PictureControl::DrawEnlarged(const QRect& area, const QImage& source, QPoin
     const qsizetype toStride = deviceCopy_.bytesPerLine();
     const uchar* fromLine = enlarged->constBits() + from.y() * whole * fromStride + sizeof(QRgb) * from.x() * whole;
     uchar* toLine = deviceCopy_.bits() + area.top() * whole * toStride + sizeof(QRgb) * area.left() * whole;
-    for (int row = 0; row < area.height() * whole; ++row, fromLine += fromStride, toLine += toStride)
+    const int rows = area.height() * whole;
+    for (int row = 0; row < rows; ++row, fromLine += fromStride, toLine += toStride)
         std::memcpy(toLine, fromLine, rowBytes);
     return true;
 }
@@ -152,11 +158,21 @@ bool PictureControl::FillEnlarged(const QRect& area, QRgb colour) {
     const int whole = deviceWhole_;
     const qsizetype stride = deviceCopy_.bytesPerLine();
     uchar* line = deviceCopy_.bits() + area.top() * whole * stride + sizeof(QRgb) * area.left() * whole;
-    for (int row = 0; row < area.height() * whole; ++row, line += stride) {
-        auto* to = reinterpret_cast<QRgb*>(line);
-        std::fill(to, to + area.width() * whole, colour);
-    }
+    const uchar* brush = BrushRow(colour, area.width() * whole);
+    const size_t rowBytes = sizeof(QRgb) * area.width() * whole;
+    const int rows = area.height() * whole;
+    for (int row = 0; row < rows; ++row, line += stride) std::memcpy(line, brush, rowBytes);
     return true;
+}
+
+// A fill copies its rows from one row of the colour, which is cheaper than filling each: the
+// copy moves wider words. The board fills with one colour, so the row is made once.
+const uchar* PictureControl::BrushRow(QRgb colour, int pixels) {
+    if (brushRow_.size() < size_t(pixels) || brushRowColour_ != colour) {
+        brushRow_.assign(std::max(brushRow_.size(), size_t(pixels)), colour);
+        brushRowColour_ = colour;
+    }
+    return reinterpret_cast<const uchar*>(brushRow_.data());
 }
 
 void PictureControl::Show(const QRect& area) {

@@ -87,6 +87,8 @@ private:
     // At a whole factor, the same change made in the device copy at once; false when there is none.
     bool DrawEnlarged(const QRect& area, const QImage& source, QPoint from);
     bool FillEnlarged(const QRect& area, QRgb colour);
+    // A row of at least this many pixels of the colour, to copy fills from.
+    const uchar* BrushRow(QRgb colour, int pixels);
 
     void SetBitmap(QImage image);
     void PaintDeviceCopy(QPainter& painter, const QRegion& region);
@@ -141,6 +143,8 @@ private:
     static constexpr int StaleSlots = 16;
     QRect stale_[StaleSlots];
     int staleCount_ = 0;
+    std::vector<QRgb> brushRow_;
+    QRgb brushRowColour_ = 0;
 };
 
 }  // namespace platform
