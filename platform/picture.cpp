@@ -19,13 +19,22 @@ void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
     const QRect area = QRect(x, y, bitmap.Width(), bitmap.Height()) & target.rect();
     if (area.isEmpty()) return;
     const QImage& source = bitmap.Image();
+    // At a whole factor the cell goes to the device copy alone; the bitmap takes it from there
+    // when it is next read.
+    if (owner_.DrawEnlarged(area, source, area.topLeft() - QPoint(x, y))) {
+        owner_.Behind(area);
+        Shown(area);
+        return;
+    }
+    owner_.CatchUp();
     const qsizetype fromStride = source.bytesPerLine();
     const qsizetype toStride = target.bytesPerLine();
     const uchar* from = source.constBits() + (area.top() - y) * fromStride + (area.left() - x) * sizeof(QRgb);
     uchar* to = target.bits() + area.top() * toStride + area.left() * sizeof(QRgb);
-    for (int row = 0; row < area.height(); ++row, from += fromStride, to += toStride)
-        std::memcpy(to, from, sizeof(QRgb) * area.width());
-    if (!owner_.DrawEnlarged(area, source, area.topLeft() - QPoint(x, y))) owner_.Stale(area);
+    const size_t rowBytes = sizeof(QRgb) * area.width();
+    const int rows = area.height();
+    for (int row = 0; row < rows; ++row, from += fromStride, to += toStride) std::memcpy(to, from, rowBytes);
+    owner_.Stale(area);
     Shown(area);
 }
 
@@ -33,13 +42,19 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
     QImage& target = owner_.bitmap_;
     const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & target.rect();
     if (area.isEmpty()) return;
+    if (owner_.FillEnlarged(area, brush_)) {
+        owner_.Behind(area);
+        Shown(area);
+        return;
+    }
+    owner_.CatchUp();
     const qsizetype stride = target.bytesPerLine();
     uchar* line = target.bits() + area.top() * stride + area.left() * sizeof(QRgb);
-    for (int row = 0; row < area.height(); ++row, line += stride) {
-        auto* to = reinterpret_cast<QRgb*>(line);
-        std::fill(to, to + area.width(), brush_);
-    }
-    if (!owner_.FillEnlarged(area, brush_)) owner_.Stale(area);
+    const uchar* brush = owner_.BrushRow(brush_, area.width());
+    const size_t rowBytes = sizeof(QRgb) * area.width();
+    const int rows = area.height();
+    for (int row = 0; row < rows; ++row, line += stride) std::memcpy(line, brush, rowBytes);
+    owner_.Stale(area);
     Shown(area);
 }
 
@@ -74,6 +89,7 @@ void PictureControl::setPictureFile(const QString& path) {
     bitmap_ = QImage();
     pending_ = true;
     size_ = size;
+    behind_ = QRect();
     deviceCopy_ = QImage();
     staleCount_ = 0;
     tiles_.clear();
@@ -91,6 +107,7 @@ void PictureControl::SetBitmap(QImage image) {
     pending_ = false;
     bitmap_ = std::move(image);
     size_ = bitmap_.size();
+    behind_ = QRect();
     deviceCopy_ = QImage();
     staleCount_ = 0;
     tiles_.clear();
@@ -120,12 +137,17 @@ void PictureControl::Stale(const QRect& area) {
 // own enlargement, made once per bitmap and factor: the cells of a move are a few plain copies.
 bool PictureControl::DrawEnlarged(const QRect& area, const QImage& source, QPoint from) {
     // A large picture is enlarged where it lands, at the next paint.
-    if (deviceWhole_ == 0 || deviceCopy_.isNull() || source.width() > TileSide || source.height() > TileSide)
+    if (deviceWhole_ == 0 || deviceCopy_.isNull() || staleCount_ > 0 || source.width() > TileSide ||
+        source.height() > TileSide)
         return false;
     const int whole = deviceWhole_;
     const QImage* enlarged = nullptr;
+    const qint64 key = source.cacheKey();
     for (const Enlargement& kept : enlargements_)
-        if (kept.key == source.cacheKey() && kept.whole == whole) enlarged = &kept.image;
+        if (kept.key == key && kept.whole == whole) {
+            enlarged = &kept.image;
+            break;
+        }
     if (!enlarged) {
         if (enlargements_.size() == MaxEnlargements) enlargements_.erase(enlargements_.begin());
         QImage image(source.size() * whole, QImage::Format_RGB32);
@@ -134,7 +156,7 @@ bool PictureControl::DrawEnlarged(const QRect& area, const QImage& source, QPoin
             auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) to[x] = line[x / whole];
         }
-        enlargements_.push_back({source.cacheKey(), whole, std::move(image)});
+        enlargements_.push_back({key, whole, std::move(image)});
         enlarged = &enlargements_.back().image;
     }
     const size_t rowBytes = sizeof(QRgb) * area.width() * whole;
@@ -142,21 +164,53 @@ bool PictureControl::DrawEnlarged(const QRect& area, const QImage& source, QPoin
     const qsizetype toStride = deviceCopy_.bytesPerLine();
     const uchar* fromLine = enlarged->constBits() + from.y() * whole * fromStride + sizeof(QRgb) * from.x() * whole;
     uchar* toLine = deviceCopy_.bits() + area.top() * whole * toStride + sizeof(QRgb) * area.left() * whole;
-    for (int row = 0; row < area.height() * whole; ++row, fromLine += fromStride, toLine += toStride)
+    const int rows = area.height() * whole;
+    for (int row = 0; row < rows; ++row, fromLine += fromStride, toLine += toStride)
         std::memcpy(toLine, fromLine, rowBytes);
     return true;
 }
 
 bool PictureControl::FillEnlarged(const QRect& area, QRgb colour) {
-    if (deviceWhole_ == 0 || deviceCopy_.isNull()) return false;
+    if (deviceWhole_ == 0 || deviceCopy_.isNull() || staleCount_ > 0) return false;
     const int whole = deviceWhole_;
     const qsizetype stride = deviceCopy_.bytesPerLine();
     uchar* line = deviceCopy_.bits() + area.top() * whole * stride + sizeof(QRgb) * area.left() * whole;
-    for (int row = 0; row < area.height() * whole; ++row, line += stride) {
-        auto* to = reinterpret_cast<QRgb*>(line);
-        std::fill(to, to + area.width() * whole, colour);
-    }
+    const uchar* brush = BrushRow(colour, area.width() * whole);
+    const size_t rowBytes = sizeof(QRgb) * area.width() * whole;
+    const int rows = area.height() * whole;
+    for (int row = 0; row < rows; ++row, line += stride) std::memcpy(line, brush, rowBytes);
     return true;
+}
+
+// A fill copies its rows from one row of the colour, which is cheaper than filling each: the
+// copy moves wider words. The board fills with one colour, so the row is made once.
+const uchar* PictureControl::BrushRow(QRgb colour, int pixels) {
+    if (brushRow_.size() < size_t(pixels) || brushRowColour_ != colour) {
+        brushRow_.assign(std::max(brushRow_.size(), size_t(pixels)), colour);
+        brushRowColour_ = colour;
+    }
+    return reinterpret_cast<const uchar*>(brushRow_.data());
+}
+
+void PictureControl::Behind(const QRect& area) { behind_ |= area; }
+
+// Every bitmap pixel is the top-left device pixel of its square; while the bitmap is behind
+// nothing is pending for the copy, so the whole rectangle around the changes may be read back.
+void PictureControl::CatchUp() const {
+    if (behind_.isEmpty()) return;
+    const QRect area = behind_ & bitmap_.rect();
+    behind_ = QRect();
+    if (area.isEmpty() || deviceCopy_.isNull() || deviceWhole_ == 0) return;
+    const int whole = deviceWhole_;
+    const qsizetype fromStride = deviceCopy_.bytesPerLine();
+    const qsizetype toStride = bitmap_.bytesPerLine();
+    const uchar* fromBits = deviceCopy_.constBits();
+    uchar* toBits = bitmap_.bits();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(fromBits + y * whole * fromStride);
+        auto* to = reinterpret_cast<QRgb*>(toBits + y * toStride);
+        for (int x = area.left(); x <= area.right(); ++x) to[x] = from[x * whole];
+    }
 }
 
 void PictureControl::Show(const QRect& area) {
@@ -173,6 +227,7 @@ void PictureControl::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const qreal scale = painter.deviceTransform().m11();
     if (scale == 1) {
+        CatchUp();
         const bool pieces = event->region().rectCount() > 1;
         for (const QRect& area : event->region()) {
             if (pieces) painter.setClipRect(area);
@@ -221,6 +276,7 @@ void PictureControl::PaintDeviceCopy(QPainter& painter, const QRegion& region) {
     // resample for that offset, so that the copy lies on the device grid.
     const QPointF phase(toDevice.dx() - std::floor(toDevice.dx()), toDevice.dy() - std::floor(toDevice.dy()));
     if (deviceCopy_.isNull() || scale != deviceScale_ || phase != devicePhase_) {
+        CatchUp();
         deviceScale_ = scale;
         devicePhase_ = phase;
         deviceWhole_ = whole;

@@ -67,6 +67,7 @@ public:
     // The retained bitmap, exactly as painted.
     const QImage& Bitmap() const {
         Decode();
+        CatchUp();
         return bitmap_;
     }
     Canvas& GetCanvas() {
@@ -87,6 +88,11 @@ private:
     // At a whole factor, the same change made in the device copy at once; false when there is none.
     bool DrawEnlarged(const QRect& area, const QImage& source, QPoint from);
     bool FillEnlarged(const QRect& area, QRgb colour);
+    // A row of at least this many pixels of the colour, to copy fills from.
+    const uchar* BrushRow(QRgb colour, int pixels);
+    // Bitmap pixels changed in the device copy only, and bringing them over.
+    void Behind(const QRect& area);
+    void CatchUp() const;
 
     void SetBitmap(QImage image);
     void PaintDeviceCopy(QPainter& painter, const QRegion& region);
@@ -141,6 +147,10 @@ private:
     static constexpr int StaleSlots = 16;
     QRect stale_[StaleSlots];
     int staleCount_ = 0;
+    // Where the device copy is ahead of the bitmap; while it is not empty nothing is stale.
+    mutable QRect behind_;
+    std::vector<QRgb> brushRow_;
+    QRgb brushRowColour_ = 0;
 };
 
 }  // namespace platform
