@@ -15,7 +15,7 @@ set -eu
 program=$1
 
 if [ -z "${MORVANTA_TEST_DISPLAY:-}" ]; then
-  echo "SKIP: MORVANTA_TEST_DISPLAY is not set (scripts/run-tests starts a virtual display for this)"
+  echo "SKIP: MORVANTA_TEST_DISPLAY is not set (run the script through own_display.sh, as ctest does)"
   exit 77
 fi
 if ! command -v weston >/dev/null; then
