@@ -24,12 +24,17 @@ expect_board start "$(expected 0)"
 placed=0
 while [ $placed -lt "$ends" ]; do
   [ "$(windows_named '^Morvanta$')" -eq 1 ] || fail "the game ended after $placed pieces, before the rules end it"
-  # A cue is dropped while another plays: let cue 3 of the last piece end first.
-  sound_rests
+  # Each cue opens the audio device, which makes the played file anew: without it, the file that
+  # appears next is this piece's cue.
+  rm -f "$SDL_DISKAUDIOFILE"
   keys E
   placed=$((placed + 1))
   # The last one's board is read once its notice is answered, as the notice may cover it.
-  [ $placed -eq "$ends" ] || expect_board "placed$placed" "$(expected $placed)"
+  [ $placed -eq "$ends" ] && break
+  expect_board "placed$placed" "$(expected $placed)"
+  # A cue is dropped while another plays: this piece's cue 3 ends before the next piece settles.
+  played_last 3 || fail "cue 3 was not heard after piece $placed"
+  sound_rests
 done
 wait_box "game over"
 played_last 5 || fail "cue 5 was not heard at the game over"

@@ -359,7 +359,7 @@ wave_data() {
 played_last() {
   wave_data "$work/game/$1.wav" >"$work/cue.raw"
   size=$(wc -c <"$work/cue.raw")
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     [ -f "$SDL_DISKAUDIOFILE" ] && [ "$(wc -c <"$SDL_DISKAUDIOFILE")" -ge "$size" ] &&
       cmp -s -n "$size" "$work/cue.raw" "$SDL_DISKAUDIOFILE" && return 0
     sleep 0.1
@@ -367,9 +367,9 @@ played_last() {
   return 1
 }
 
-# sound_rests: waits until nothing plays. Each cue opens the audio device, which writes what it plays
-# to SDL_DISKAUDIOFILE in real time, and closes it at its end; the file then stops growing. Half a
-# second without growth is longer than any gap between a cue's request and its first samples.
+# sound_rests: waits until the cue that plays has ended. Each cue opens the audio device, which
+# writes what it plays to SDL_DISKAUDIOFILE in real time, and closes it at its end; the file then
+# stops growing. Call it once the cue is known to have started (played_last), as nothing grows before.
 sound_rests() {
   last=-1
   still=0
