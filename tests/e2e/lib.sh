@@ -279,9 +279,21 @@ keys() {
 # menu TOP DOWNS: opens the TOP-th menu of the bar (0 Игра, 1 Настройки, 2 Помощь) with the keys and
 # takes the item DOWNS places below the first (negative: from the bottom).
 menu() {
-  focus
-  xdotool key alt
-  wait_bar_lit "menu $1"
+  # A window shown just before (the records window after a record) may take the focus back after
+  # ours was given: Alt then went there, so focus again and tap once more, a few times at most.
+  tries=0
+  while :; do
+    focus
+    xdotool key alt
+    lit=""
+    for _ in $(seq 30); do
+      [ "$(bar_lit)" -gt 100 ] && { lit=1; break; }
+      sleep 0.1
+    done
+    [ -n "$lit" ] && break
+    tries=$((tries + 1))
+    [ $tries -lt 3 ] || fail "the menu bar showed no highlighted title (menu $1)"
+  done
   i=0
   while [ $i -lt "$1" ]; do xdotool key Right; i=$((i + 1)); done
   xdotool key Return
