@@ -280,19 +280,18 @@ keys() {
 # takes the item DOWNS places below the first (negative: from the bottom).
 menu() {
   # A window shown just before (the records window after a record) may take the focus back after
-  # ours was given: Alt then went there, so focus again and tap once more, a few times at most.
-  tries=0
-  while :; do
+  # ours was given, and Alt would go there: wait until the main window holds the focus. That window
+  # may also cover the bar's titles, so their highlight is waited for but not required: the popup
+  # below is.
+  for _ in $(seq 30); do
     focus
-    xdotool key alt
-    lit=""
-    for _ in $(seq 30); do
-      [ "$(bar_lit)" -gt 100 ] && { lit=1; break; }
-      sleep 0.1
-    done
-    [ -n "$lit" ] && break
-    tries=$((tries + 1))
-    [ $tries -lt 3 ] || fail "the menu bar showed no highlighted title (menu $1)"
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+    sleep 0.1
+  done
+  xdotool key alt
+  for _ in $(seq 30); do
+    [ "$(bar_lit)" -gt 100 ] && break
+    sleep 0.1
   done
   i=0
   while [ $i -lt "$1" ]; do xdotool key Right; i=$((i + 1)); done
