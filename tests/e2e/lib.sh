@@ -480,6 +480,15 @@ entry() {
 }
 zeros14="0 0 0 0 0 0 0 0 0 0 0 0 0 0"
 # The table a fresh folder gets: ten times "Пусто" with 120, 12, 60 down to 30, 3, 15.
+# A table every result beats: ten entries of 0 points.
+low_table() {
+  for _ in 0 1 2 3 4 5 6 7 8 9; do entry "108 111 119 0 $zeros14 0 0" 0 0 0; done
+}
+# The points of entry N (0 to 9) of a table file.
+points_of_entry() {
+  od -An -t d4 -j $((32 * $1 + 20)) -N 4 "$2" | tr -d ' '
+}
+
 default_table() {
   for i in 0 1 2 3 4 5 6 7 8 9; do
     entry "207 243 241 242 238 0 $zeros14" $((120 - 10 * i)) $((12 - i)) $((60 - 5 * i))

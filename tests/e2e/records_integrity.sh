@@ -10,13 +10,6 @@ program=$1
 e2e_setup
 start_window_manager
 
-# A table every result beats: ten entries of 0 points.
-low_table() {
-  for _ in 0 1 2 3 4 5 6 7 8 9; do entry "108 111 119 0 $zeros14 0 0" 0 0 0; done
-}
-points_of_entry() {
-  od -An -t d4 -j $((32 * $1 + 20)) -N 4 "$2" | tr -d ' '
-}
 
 low_table >scoresb
 start_game '2024-01-02 03:06:00'
@@ -42,7 +35,8 @@ kill "$child_a" "$child_b" 2>/dev/null || true
 wait "$game_a" "$game_b" 2>/dev/null || true
 child=""
 
-# Under a file-size limit of 0 (no faketime: it writes a file of its own at start).
+# Under a file-size limit of 0, started without start_game's pinned clock, whose library writes a
+# file of its own at start.
 rm -f scores*
 default_table >scoresb
 low_table >scoresa

@@ -9,13 +9,6 @@ program=$1
 e2e_setup
 start_window_manager
 
-# A table every result beats: ten entries of 0 points.
-low_table() {
-  for _ in 0 1 2 3 4 5 6 7 8 9; do entry "108 111 119 0 $zeros14 0 0" 0 0 0; done
-}
-points_of_entry() {
-  od -An -t d4 -j $((32 * $1 + 20)) -N 4 "$2" | tr -d ' '
-}
 holder=""
 release_lock() {
   if [ -n "$holder" ]; then
