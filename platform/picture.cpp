@@ -1,6 +1,7 @@
 // picture.cpp: the retained bitmap, its canvas, and showing it sharp at any screen scale.
 #include "platform/picture.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -19,14 +20,6 @@ void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
     const QRect area = QRect(x, y, bitmap.Width(), bitmap.Height()) & target.rect();
     if (area.isEmpty()) return;
     const QImage& source = bitmap.Image();
-    // At a whole factor the cell goes to the device copy alone; the bitmap takes it from there
-    // when it is next read.
-    if (owner_.DrawEnlarged(area, source, area.topLeft() - QPoint(x, y))) {
-        owner_.Behind(area);
-        Shown(area);
-        return;
-    }
-    owner_.CatchUp();
     const qsizetype fromStride = source.bytesPerLine();
     const qsizetype toStride = target.bytesPerLine();
     const uchar* from = source.constBits() + (area.top() - y) * fromStride + (area.left() - x) * sizeof(QRgb);
@@ -34,7 +27,7 @@ void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
     const size_t rowBytes = sizeof(QRgb) * area.width();
     const int rows = area.height();
     for (int row = 0; row < rows; ++row, from += fromStride, to += toStride) std::memcpy(to, from, rowBytes);
-    owner_.Stale(area);
+    owner_.Drawn(area, &source, area.topLeft() - QPoint(x, y), 0);
     Shown(area);
 }
 
@@ -42,33 +35,27 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
     QImage& target = owner_.bitmap_;
     const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & target.rect();
     if (area.isEmpty()) return;
-    if (owner_.FillEnlarged(area, brush_)) {
-        owner_.Behind(area);
-        Shown(area);
-        return;
-    }
-    owner_.CatchUp();
     const qsizetype stride = target.bytesPerLine();
     uchar* line = target.bits() + area.top() * stride + area.left() * sizeof(QRgb);
     const uchar* brush = owner_.BrushRow(brush_, area.width());
     const size_t rowBytes = sizeof(QRgb) * area.width();
     const int rows = area.height();
     for (int row = 0; row < rows; ++row, line += stride) std::memcpy(line, brush, rowBytes);
-    owner_.Stale(area);
+    owner_.Drawn(area, nullptr, QPoint(), brush_);
     Shown(area);
 }
 
 void Canvas::Shown(const QRect& area) {
     if (batches_ > 0)
-        gathered_ |= area;
+        gathered_ += area;
     else
-        owner_.Show(area);
+        owner_.Show(QRegion(area));
 }
 
 void Canvas::EndBatch() {
     if (--batches_ > 0 || gathered_.isEmpty()) return;
     owner_.Show(gathered_);
-    gathered_ = QRect();
+    gathered_ = QRegion();
 }
 
 CanvasBatch::~CanvasBatch() { canvas_.EndBatch(); }
@@ -89,7 +76,7 @@ void PictureControl::setPictureFile(const QString& path) {
     bitmap_ = QImage();
     pending_ = true;
     size_ = size;
-    behind_ = QRect();
+    ForgetDrawn();
     deviceCopy_ = QImage();
     staleCount_ = 0;
     tiles_.clear();
@@ -107,7 +94,7 @@ void PictureControl::SetBitmap(QImage image) {
     pending_ = false;
     bitmap_ = std::move(image);
     size_ = bitmap_.size();
-    behind_ = QRect();
+    ForgetDrawn();
     deviceCopy_ = QImage();
     staleCount_ = 0;
     tiles_.clear();
@@ -133,53 +120,41 @@ void PictureControl::Stale(const QRect& area) {
     stale_[staleCount_++] = area;
 }
 
-// At a whole factor a cell drawn from a bitmap is copied into the device copy from that bitmap's
-// own enlargement, made once per bitmap and factor: the cells of a move are a few plain copies.
-bool PictureControl::DrawEnlarged(const QRect& area, const QImage& source, QPoint from) {
-    // A large picture is enlarged where it lands, at the next paint.
-    if (deviceWhole_ == 0 || deviceCopy_.isNull() || staleCount_ > 0 || source.width() > TileSide ||
-        source.height() > TileSide)
-        return false;
-    const int whole = deviceWhole_;
-    const QImage* enlarged = nullptr;
-    const qint64 key = source.cacheKey();
-    for (const Enlargement& kept : enlargements_)
-        if (kept.key == key && kept.whole == whole) {
-            enlarged = &kept.image;
-            break;
-        }
-    if (!enlarged) {
-        if (enlargements_.size() == MaxEnlargements) enlargements_.erase(enlargements_.begin());
-        QImage image(source.size() * whole, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y / whole));
-            auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) to[x] = line[x / whole];
-        }
-        enlargements_.push_back({key, whole, std::move(image)});
-        enlarged = &enlargements_.back().image;
+// What was drawn since the last paint, for a straight paint at a whole factor: each drawing's area,
+// the source it came from, or the colour of a fill. Elsewhere the device copy is brought up to date.
+void PictureControl::Drawn(const QRect& area, const QImage* source, QPoint from, QRgb colour) {
+    Stale(area);
+    if (straightWhole_ == 0 || drawnOverflow_) return;
+    if (drawn_.size() == MaxDrawn || (source && (source->width() > TileSide || source->height() > TileSide))) {
+        // Many changes, or a large picture: the next paint enlarges its area from the bitmap.
+        drawnOverflow_ = true;
+        drawn_.clear();
+        return;
     }
-    const size_t rowBytes = sizeof(QRgb) * area.width() * whole;
-    const qsizetype fromStride = enlarged->bytesPerLine();
-    const qsizetype toStride = deviceCopy_.bytesPerLine();
-    const uchar* fromLine = enlarged->constBits() + from.y() * whole * fromStride + sizeof(QRgb) * from.x() * whole;
-    uchar* toLine = deviceCopy_.bits() + area.top() * whole * toStride + sizeof(QRgb) * area.left() * whole;
-    const int rows = area.height() * whole;
-    for (int row = 0; row < rows; ++row, fromLine += fromStride, toLine += toStride)
-        std::memcpy(toLine, fromLine, rowBytes);
-    return true;
+    drawn_.push_back({area, source ? Enlarged(*source, straightWhole_) : QImage(), from, colour});
+    drawnArea_ += area;
 }
 
-bool PictureControl::FillEnlarged(const QRect& area, QRgb colour) {
-    if (deviceWhole_ == 0 || deviceCopy_.isNull() || staleCount_ > 0) return false;
-    const int whole = deviceWhole_;
-    const qsizetype stride = deviceCopy_.bytesPerLine();
-    uchar* line = deviceCopy_.bits() + area.top() * whole * stride + sizeof(QRgb) * area.left() * whole;
-    const uchar* brush = BrushRow(colour, area.width() * whole);
-    const size_t rowBytes = sizeof(QRgb) * area.width() * whole;
-    const int rows = area.height() * whole;
-    for (int row = 0; row < rows; ++row, line += stride) std::memcpy(line, brush, rowBytes);
-    return true;
+void PictureControl::ForgetDrawn() {
+    drawn_.clear();
+    drawnArea_ = QRegion();
+    drawnOverflow_ = false;
+}
+
+// A cell's enlargement, made once per bitmap and factor: a move's cells are then a few plain copies.
+QImage PictureControl::Enlarged(const QImage& source, int whole) {
+    const qint64 key = source.cacheKey();
+    for (const Enlargement& kept : enlargements_)
+        if (kept.key == key && kept.whole == whole) return kept.image;
+    if (enlargements_.size() == MaxEnlargements) enlargements_.erase(enlargements_.begin());
+    QImage image(source.size() * whole, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y / whole));
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) to[x] = line[x / whole];
+    }
+    enlargements_.push_back({key, whole, image});
+    return image;
 }
 
 // A fill copies its rows from one row of the colour, which is cheaper than filling each: the
@@ -192,30 +167,16 @@ const uchar* PictureControl::BrushRow(QRgb colour, int pixels) {
     return reinterpret_cast<const uchar*>(brushRow_.data());
 }
 
-void PictureControl::Behind(const QRect& area) { behind_ |= area; }
-
-// Every bitmap pixel is the top-left device pixel of its square; while the bitmap is behind
-// nothing is pending for the copy, so the whole rectangle around the changes may be read back.
-void PictureControl::CatchUp() const {
-    if (behind_.isEmpty()) return;
-    const QRect area = behind_ & bitmap_.rect();
-    behind_ = QRect();
-    if (area.isEmpty() || deviceCopy_.isNull() || deviceWhole_ == 0) return;
-    const int whole = deviceWhole_;
-    const qsizetype fromStride = deviceCopy_.bytesPerLine();
-    const qsizetype toStride = bitmap_.bytesPerLine();
-    const uchar* fromBits = deviceCopy_.constBits();
-    uchar* toBits = bitmap_.bits();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(fromBits + y * whole * fromStride);
-        auto* to = reinterpret_cast<QRgb*>(toBits + y * toStride);
-        for (int x = area.left(); x <= area.right(); ++x) to[x] = from[x * whole];
-    }
-}
-
-void PictureControl::Show(const QRect& area) {
-    // A resampled device pixel also takes from the bitmap pixels beside it.
-    update(deviceCopy_.isNull() || deviceWhole_ > 0 ? area : area.adjusted(-1, -1, 1, 1));
+void PictureControl::Show(const QRegion& area) {
+    // Painted straight, a repaint writes only the cells that changed; a device copy is brought up
+    // to date by the rectangle, and a resampled device pixel also takes from the bitmap pixels
+    // beside it.
+    if (straightWhole_ > 0)
+        update(area);
+    else if (deviceCopy_.isNull() || deviceWhole_ > 0)
+        update(area.boundingRect());
+    else
+        update(area.boundingRect().adjusted(-1, -1, 1, 1));
 }
 
 // A region of several rectangles (a label lies on the picture) clips the painter to that shape,
@@ -226,8 +187,18 @@ void PictureControl::paintEvent(QPaintEvent* event) {
     Decode();
     QPainter painter(this);
     const qreal scale = painter.deviceTransform().m11();
+    const bool straight = scale == std::floor(scale) && PaintStraight(painter, event->region(), int(scale));
+    straightWhole_ = straight ? int(scale) : 0;
+    ForgetDrawn();
+    if (straight) {
+        if (!deviceCopy_.isNull()) {
+            deviceCopy_ = QImage();
+            staleCount_ = 0;
+            tiles_.clear();
+        }
+        return;
+    }
     if (scale == 1) {
-        CatchUp();
         const bool pieces = event->region().rectCount() > 1;
         for (const QRect& area : event->region()) {
             if (pieces) painter.setClipRect(area);
@@ -276,7 +247,6 @@ void PictureControl::PaintDeviceCopy(QPainter& painter, const QRegion& region) {
     // resample for that offset, so that the copy lies on the device grid.
     const QPointF phase(toDevice.dx() - std::floor(toDevice.dx()), toDevice.dy() - std::floor(toDevice.dy()));
     if (deviceCopy_.isNull() || scale != deviceScale_ || phase != devicePhase_) {
-        CatchUp();
         deviceScale_ = scale;
         devicePhase_ = phase;
         deviceWhole_ = whole;
@@ -312,24 +282,97 @@ void PictureControl::PaintDeviceCopy(QPainter& painter, const QRegion& region) {
     }
 }
 
-// Every bitmap pixel of the area as a whole x whole square of the copy: a device row is built
-// once per bitmap row and copied to the rows below it.
+namespace {
+
+// Every pixel of the bitmap's area as a whole x whole square of the target, the area's top-left
+// corner landing at corner: a target row is built once per bitmap row and copied to the rows below.
+void EnlargeInto(const QImage& bitmap, const QRect& area, int whole, uchar* targetBits, qsizetype targetStride,
+                 QPoint corner) {
+    const qsizetype sourceStride = bitmap.bytesPerLine();
+    const uchar* sourceBits = bitmap.constBits();
+    const size_t rowBytes = sizeof(QRgb) * area.width() * whole;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(sourceBits + y * sourceStride) + area.left();
+        uchar* first = targetBits + (corner.y() + (y - area.top()) * whole) * targetStride + sizeof(QRgb) * corner.x();
+        if (whole == 1) {
+            std::memcpy(first, from, rowBytes);
+            continue;
+        }
+        auto* to = reinterpret_cast<QRgb*>(first);
+        for (int x = 0; x < area.width(); ++x, to += whole) std::fill(to, to + whole, from[x]);
+        for (int k = 1; k < whole; ++k) std::memcpy(first + k * targetStride, first, rowBytes);
+    }
+}
+
+}  // namespace
+
 void PictureControl::Enlarge(const QRect& area) {
     const QRect inside = area & bitmap_.rect();
     if (inside.isEmpty()) return;
-    const int whole = deviceWhole_;
-    const qsizetype sourceStride = bitmap_.bytesPerLine();
-    const qsizetype targetStride = deviceCopy_.bytesPerLine();
-    const uchar* sourceBits = bitmap_.constBits();
-    uchar* targetBits = deviceCopy_.bits();
-    const size_t rowBytes = sizeof(QRgb) * inside.width() * whole;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(sourceBits + y * sourceStride) + inside.left();
-        uchar* first = targetBits + y * whole * targetStride + sizeof(QRgb) * inside.left() * whole;
-        auto* to = reinterpret_cast<QRgb*>(first);
-        for (int x = 0; x < inside.width(); ++x, to += whole) std::fill(to, to + whole, from[x]);
-        for (int k = 1; k < whole; ++k) std::memcpy(first + k * targetStride, first, rowBytes);
+    EnlargeInto(bitmap_, inside, deviceWhole_, deviceCopy_.bits(), deviceCopy_.bytesPerLine(),
+                inside.topLeft() * deviceWhole_);
+}
+
+// At a whole factor the picture goes straight into the window's own image, where the painter would
+// put it, each bitmap pixel a whole x whole square there. A repaint that asks only for what was
+// drawn since the last one copies those drawings from their enlargements: a key costs the cells it
+// changed, written once, where a copy kept at the device's resolution would take each of them twice
+// and then the rectangle around them. Any other repaint enlarges its area from the bitmap. False,
+// with nothing written, where that image is not one of plain 32-bit pixels or the widget does not
+// lie on its grid; the caller then paints through the painter.
+bool PictureControl::PaintStraight(QPainter& painter, const QRegion& region, int whole) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (whole < 1 || !device || device->devType() != QInternal::Image) return false;
+    auto* target = static_cast<QImage*>(device);
+    const QImage::Format format = target->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied &&
+        format != QImage::Format_ARGB32)
+        return false;
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m22() != toDevice.m11() ||
+        toDevice.dx() != std::floor(toDevice.dx()) || toDevice.dy() != std::floor(toDevice.dy()))
+        return false;
+    const QPoint origin(int(toDevice.dx()), int(toDevice.dy()));
+    const auto onDevice = [&](const QRect& area) {
+        return QRect(origin + area.topLeft() * whole, area.size() * whole);
+    };
+    for (const QRect& area : region)
+        if (!target->rect().contains(onDevice(area & bitmap_.rect()))) return false;
+    // Through constBits: bits() would detach an image that is shared, and the pixels would land in
+    // a copy the window never shows.
+    uchar* targetBits = const_cast<uchar*>(target->constBits());
+    const qsizetype targetStride = target->bytesPerLine();
+    const bool onlyDrawn = straightWhole_ == whole && !drawnOverflow_ && region.subtracted(drawnArea_).isEmpty();
+    if (!onlyDrawn) {
+        for (const QRect& area : region) {
+            const QRect inside = area & bitmap_.rect();
+            if (!inside.isEmpty())
+                EnlargeInto(bitmap_, inside, whole, targetBits, targetStride, onDevice(inside).topLeft());
+        }
+        return true;
     }
+    // In the order drawn, each clipped to the repaint: a later drawing covers an earlier one.
+    for (const DrawnArea& drawn : drawn_) {
+        for (const QRect& area : region) {
+            const QRect part = drawn.area & area;
+            if (part.isEmpty()) continue;
+            const QRect to = onDevice(part);
+            const size_t rowBytes = sizeof(QRgb) * to.width();
+            uchar* line = targetBits + to.top() * targetStride + sizeof(QRgb) * to.left();
+            if (drawn.source.isNull()) {
+                const uchar* brush = BrushRow(drawn.colour, to.width());
+                for (int row = 0; row < to.height(); ++row, line += targetStride) std::memcpy(line, brush, rowBytes);
+                continue;
+            }
+            const QPoint from = (drawn.from + part.topLeft() - drawn.area.topLeft()) * whole;
+            const qsizetype fromStride = drawn.source.bytesPerLine();
+            const uchar* fromLine = drawn.source.constBits() + from.y() * fromStride + sizeof(QRgb) * from.x();
+            for (int row = 0; row < to.height(); ++row, line += targetStride, fromLine += fromStride)
+                std::memcpy(line, fromLine, rowBytes);
+        }
+    }
+    return true;
 }
 
 // The taps of every device row and column, and the whole copy resampled through them.

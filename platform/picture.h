@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 #include <vector>
 
@@ -36,7 +37,7 @@ private:
     PictureControl& owner_;
     QRgb brush_ = qRgb(255, 255, 255);
     int batches_ = 0;
-    QRect gathered_;
+    QRegion gathered_;
 };
 
 // Gathers the changes made to a canvas while it lives; batches may nest.
@@ -67,7 +68,6 @@ public:
     // The retained bitmap, exactly as painted.
     const QImage& Bitmap() const {
         Decode();
-        CatchUp();
         return bitmap_;
     }
     Canvas& GetCanvas() {
@@ -84,17 +84,16 @@ private:
     friend class Canvas;
     // Bitmap pixels that no longer match the device copy.
     void Stale(const QRect& area);
-    void Show(const QRect& area);
-    // At a whole factor, the same change made in the device copy at once; false when there is none.
-    bool DrawEnlarged(const QRect& area, const QImage& source, QPoint from);
-    bool FillEnlarged(const QRect& area, QRgb colour);
+    void Show(const QRegion& area);
+    // A drawing made in the bitmap: from source (its pixels from `from` on) or, without one, a fill.
+    void Drawn(const QRect& area, const QImage* source, QPoint from, QRgb colour);
+    void ForgetDrawn();
+    QImage Enlarged(const QImage& source, int whole);
     // A row of at least this many pixels of the colour, to copy fills from.
     const uchar* BrushRow(QRgb colour, int pixels);
-    // Bitmap pixels changed in the device copy only, and bringing them over.
-    void Behind(const QRect& area);
-    void CatchUp() const;
 
     void SetBitmap(QImage image);
+    bool PaintStraight(QPainter& painter, const QRegion& region, int whole);
     void PaintDeviceCopy(QPainter& painter, const QRegion& region);
     void Enlarge(const QRect& area);
     void StartResampled();
@@ -147,8 +146,19 @@ private:
     static constexpr int StaleSlots = 16;
     QRect stale_[StaleSlots];
     int staleCount_ = 0;
-    // Where the device copy is ahead of the bitmap; while it is not empty nothing is stale.
-    mutable QRect behind_;
+    // For a straight paint (see PaintStraight): its factor last time, 0 if it was not one, and
+    // what was drawn since.
+    struct DrawnArea {
+        QRect area;
+        QImage source;  // the source's enlargement, or null for a fill
+        QPoint from;    // where the area starts in the source, in its own pixels
+        QRgb colour;
+    };
+    static constexpr size_t MaxDrawn = 64;
+    int straightWhole_ = 0;
+    std::vector<DrawnArea> drawn_;
+    QRegion drawnArea_;
+    bool drawnOverflow_ = false;
     std::vector<QRgb> brushRow_;
     QRgb brushRowColour_ = 0;
 };
