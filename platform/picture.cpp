@@ -124,7 +124,8 @@ void PictureControl::Stale(const QRect& area) {
 // the source it came from, or the colour of a fill. Elsewhere the device copy is brought up to date.
 void PictureControl::Drawn(const QRect& area, const QImage* source, QPoint from, QRgb colour) {
     Stale(area);
-    if (straightWhole_ == 0 || drawnOverflow_) return;
+    // At 1 a repaint copies the bitmap itself as cheaply as the drawings.
+    if (straightWhole_ < 2 || drawnOverflow_) return;
     if (drawn_.size() == MaxDrawn || (source && (source->width() > TileSide || source->height() > TileSide))) {
         // Many changes, or a large picture: the next paint enlarges its area from the bitmap.
         drawnOverflow_ = true;
@@ -168,10 +169,10 @@ const uchar* PictureControl::BrushRow(QRgb colour, int pixels) {
 }
 
 void PictureControl::Show(const QRegion& area) {
-    // Painted straight, a repaint writes only the cells that changed; a device copy is brought up
-    // to date by the rectangle, and a resampled device pixel also takes from the bitmap pixels
-    // beside it.
-    if (straightWhole_ > 0)
+    // Painted straight at 2 or more, a repaint writes only the cells that changed; at 1 the
+    // rectangle around them is copied from the bitmap, and a device copy is brought up to date by
+    // it, where a resampled device pixel also takes from the bitmap pixels beside it.
+    if (straightWhole_ > 1)
         update(area);
     else if (deviceCopy_.isNull() || deviceWhole_ > 0)
         update(area.boundingRect());
