@@ -47,15 +47,15 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
 
 void Canvas::Shown(const QRect& area) {
     if (batches_ > 0)
-        gathered_ += area;
+        gathered_ |= area;
     else
-        owner_.Show(QRegion(area));
+        owner_.Show(area);
 }
 
 void Canvas::EndBatch() {
     if (--batches_ > 0 || gathered_.isEmpty()) return;
     owner_.Show(gathered_);
-    gathered_ = QRegion();
+    gathered_ = QRect();
 }
 
 CanvasBatch::~CanvasBatch() { canvas_.EndBatch(); }
@@ -133,12 +133,11 @@ void PictureControl::Drawn(const QRect& area, const QImage* source, QPoint from,
         return;
     }
     drawn_.push_back({area, source ? Enlarged(*source, straightWhole_) : QImage(), from, colour});
-    drawnArea_ += area;
 }
 
 void PictureControl::ForgetDrawn() {
     drawn_.clear();
-    drawnArea_ = QRegion();
+    requested_ = QRect();
     drawnOverflow_ = false;
 }
 
@@ -168,16 +167,14 @@ const uchar* PictureControl::BrushRow(QRgb colour, int pixels) {
     return reinterpret_cast<const uchar*>(brushRow_.data());
 }
 
-void PictureControl::Show(const QRegion& area) {
-    // Painted straight at 2 or more, a repaint writes only the cells that changed; at 1 the
-    // rectangle around them is copied from the bitmap, and a device copy is brought up to date by
-    // it, where a resampled device pixel also takes from the bitmap pixels beside it.
-    if (straightWhole_ > 1)
-        update(area);
-    else if (deviceCopy_.isNull() || deviceWhole_ > 0)
-        update(area.boundingRect());
-    else
-        update(area.boundingRect().adjusted(-1, -1, 1, 1));
+void PictureControl::Show(const QRect& area) {
+    // A resampled device pixel also takes from the bitmap pixels beside it.
+    if (!deviceCopy_.isNull() && deviceWhole_ == 0) {
+        update(area.adjusted(-1, -1, 1, 1));
+        return;
+    }
+    if (straightWhole_ > 1) requested_ |= area;
+    update(area);
 }
 
 // A region of several rectangles (a label lies on the picture) clips the painter to that shape,
@@ -344,7 +341,13 @@ bool PictureControl::PaintStraight(QPainter& painter, const QRegion& region, int
     // a copy the window never shows.
     uchar* targetBits = const_cast<uchar*>(target->constBits());
     const qsizetype targetStride = target->bytesPerLine();
-    const bool onlyDrawn = straightWhole_ == whole && !drawnOverflow_ && region.subtracted(drawnArea_).isEmpty();
+    // Only what was drawn is new where the repaint lies inside what this control asked for since the
+    // last paint, into the same image: the rest of it still holds what that paint left there. Qt
+    // asks for more when the image was made anew, the window resized or the scale changed.
+    const bool onlyDrawn = straightWhole_ == whole && !drawnOverflow_ && targetBits == straightBits_ &&
+                           target->size() == straightSize_ && requested_.contains(region.boundingRect());
+    straightBits_ = targetBits;
+    straightSize_ = target->size();
     if (!onlyDrawn) {
         for (const QRect& area : region) {
             const QRect inside = area & bitmap_.rect();

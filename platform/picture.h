@@ -37,7 +37,7 @@ private:
     PictureControl& owner_;
     QRgb brush_ = qRgb(255, 255, 255);
     int batches_ = 0;
-    QRegion gathered_;
+    QRect gathered_;
 };
 
 // Gathers the changes made to a canvas while it lives; batches may nest.
@@ -84,7 +84,7 @@ private:
     friend class Canvas;
     // Bitmap pixels that no longer match the device copy.
     void Stale(const QRect& area);
-    void Show(const QRegion& area);
+    void Show(const QRect& area);
     // A drawing made in the bitmap: from source (its pixels from `from` on) or, without one, a fill.
     void Drawn(const QRect& area, const QImage* source, QPoint from, QRgb colour);
     void ForgetDrawn();
@@ -157,7 +157,9 @@ private:
     static constexpr size_t MaxDrawn = 64;
     int straightWhole_ = 0;
     std::vector<DrawnArea> drawn_;
-    QRegion drawnArea_;
+    QRect requested_;                      // the updates asked for since
+    const uchar* straightBits_ = nullptr;  // the image painted last, to tell a new one
+    QSize straightSize_;
     bool drawnOverflow_ = false;
     std::vector<QRgb> brushRow_;
     QRgb brushRowColour_ = 0;
