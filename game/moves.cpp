@@ -20,6 +20,18 @@ void HandleGameKey(std::uint16_t key) {
     }
 }
 
+bool IsGameKey(std::uint16_t key) {
+    switch (key) {
+    case KeyLeft:
+    case KeyRight:
+    case KeyDown:
+    case KeyUp:
+    case KeySpace:
+    case KeyEnter: return true;
+    default: return false;
+    }
+}
+
 void MovePiece(int dx, int dy) {
     if (!PieceFits(CurrentPiece.x + dx, CurrentPiece.y + dy)) return;
     Host& host = CurrentHost();

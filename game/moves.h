@@ -16,6 +16,8 @@ constexpr std::uint16_t KeyDown = 40;
 
 // One key-down event of the main window; ignored unless a game is running.
 void HandleGameKey(std::uint16_t key);
+// The codes HandleGameKey acts on while a game runs; every other code does nothing there.
+bool IsGameKey(std::uint16_t key);
 void MovePiece(int dx, int dy);
 void RotatePiece();
 // Quarter turns with no fit test and no repaint; each undoes the other.

@@ -1,6 +1,7 @@
 // main.cpp: the main window and its commands.
 #include "ui/main.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <ctime>
@@ -97,10 +98,25 @@ void TMainForm::TickDifficulty(game::Difficulty d) {
     Hard->setChecked(d == game::Difficulty::Hard);
 }
 
+bool TMainForm::event(QEvent* event) {
+    // Qt offers a key to the window before it looks for a menu shortcut of that key. The game's
+    // keys are taken here, with any modifiers: they are never a shortcut, so the search, the
+    // costliest step of a key on its way to the rules, is skipped, and the shortcuts keep theirs.
+    if (event->type() == QEvent::ShortcutOverride &&
+        game::IsGameKey(platform::VirtualKeyOf(*static_cast<QKeyEvent*>(event)))) {
+        event->accept();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
 void TMainForm::keyPressEvent(QKeyEvent* event) {
     // Every key-down, auto-repeats included; modifiers are passed on and not looked at.
     std::uint16_t key = platform::VirtualKeyOf(*event);
     FormKeyDown(this, key, event->modifiers());
+    // What the key changed is painted and sent to the screen now, not after a further turn of the
+    // event loop: the repaint Qt has queued for this window is delivered at once.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
 }
 
 void PlayCue(TMainForm* form, game::SoundCue cue) {

@@ -42,6 +42,7 @@ public:
     ui::BoardView& Board() { return *board_; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -60,6 +60,21 @@ TEST_F(Moves, OtherKeysAndStoppedGamesDoNothing) {
     EXPECT_EQ(GameState.Points, 0);
 }
 
+// The window lets the keys IsGameKey names bypass the menu shortcuts: it must name exactly the
+// codes that do something, or a shortcut could take a game key, or a game key could be lost.
+TEST_F(Moves, GameKeysAreExactlyTheCodesThatAct) {
+    for (unsigned code = 0; code <= 0xffff; ++code) {
+        const auto key = static_cast<std::uint16_t>(code);
+        ResetRules(host);
+        GameState.Running = true;
+        // Free to move each way and to turn; Enter settles it.
+        SetPiece(5, 5, {"##", "#."});
+        host.Take();
+        HandleGameKey(key);
+        ASSERT_EQ(IsGameKey(key), !host.Take().empty()) << "code " << code;
+    }
+}
+
 TEST(Turns, ClockwiseExamples) {
     struct Case {
         const char* what;

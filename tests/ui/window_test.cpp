@@ -1,6 +1,7 @@
 // window_test.cpp: the main window as the player meets it: the board picture, keys, menu, the
 // questions and notices, help, About, and the board at other screen scales.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QTextBrowser>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -191,8 +193,42 @@ private slots:
         for (int y = 0; y < 420; ++y)
             for (int x = 0; x < 420; ++x)
                 if (!changed.contains(x, y)) QCOMPARE(Picture().pixel(x, y), picture.pixel(x, y));
-        QTRY_VERIFY(!spy.painted.isEmpty());
+        // Painted while the key was handled, not on a later turn of the loop.
+        QVERIFY(!spy.painted.isEmpty());
         QVERIFY(changed.contains(spy.painted.boundingRect()));
+    }
+
+    // The game's keys are offered to the window before any shortcut, with any modifiers; other
+    // keys still reach the window's shortcuts.
+    void shortcutsNeverTakeAGameKey_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("game");
+        QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier) << true;
+        QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier) << false;
+        QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << false;
+    }
+    void shortcutsNeverTakeAGameKey() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, game);
+        for (int i = 0; i < 4; ++i) Press(Qt::Key_Down);
+        QAction claim(MainForm);
+        claim.setShortcut(QKeySequence(QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key))));
+        MainForm->addAction(&claim);
+        int claimed = 0;
+        connect(&claim, &QAction::triggered, [&claimed] { ++claimed; });
+        const game::CurrentPieceState before = game::CurrentPiece;
+        const int points = game::GameState.Points;
+        QTest::keyClick(MainForm, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(claimed, game ? 0 : 1);
+        const bool acted =
+            std::memcmp(&before, &game::CurrentPiece, sizeof before) != 0 || game::GameState.Points != points;
+        QCOMPARE(acted, game);
     }
 
     // The rules erase the piece and paint it again; only the cells that differ are drawn. A square
