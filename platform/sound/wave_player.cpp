@@ -185,8 +185,9 @@ struct Playback {
     const Uint8* data = nullptr;
     Uint32 length = 0;
     Uint8 silence = 0;
-    Uint32 position = 0;   // audio thread only
-    bool started = false;  // audio thread only
+    Uint32 position = 0;            // audio thread only
+    bool started = false;           // audio thread only
+    std::atomic<Uint32> handed{0};  // how far position has come, for the waiting thread
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -205,6 +206,7 @@ void SDLCALL Fill(void* user, Uint8* out, int size) {
     std::memcpy(out, p.data + p.position, n);
     std::memset(out + n, p.silence, wanted - n);
     p.position += n;
+    p.handed.store(p.position, std::memory_order_relaxed);
     if (p.position == p.length) {
         std::lock_guard lock(p.mutex);
         if (!p.handedOver) {
@@ -277,8 +279,12 @@ PlayResult PlayWaveFile(const char* path, const std::atomic<bool>& cutOff) {
     playback.silence = got.silence;
     sdl->PauseAudioDevice(device, 0);
 
-    // A device that stops asking for samples must not hold the cue slot forever.
-    const auto deadline = Clock::now() + FramesTime(wave.length / frameBytes, wave.spec.freq) + std::chrono::seconds(2);
+    // A device that stops asking for samples must not hold the cue slot forever. One that asks more
+    // slowly than it plays (a driver starved on a loaded machine) is still playing: each request
+    // moves the limit on, so that only two seconds without one give up.
+    constexpr auto Stalled = std::chrono::seconds(2);
+    auto deadline = Clock::now() + FramesTime(wave.length / frameBytes, wave.spec.freq) + Stalled;
+    Uint32 handed = 0;
     bool finished = false;
     {
         std::unique_lock lock(playback.mutex);
@@ -286,6 +292,10 @@ PlayResult PlayWaveFile(const char* path, const std::atomic<bool>& cutOff) {
             if (playback.changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return playback.handedOver; })) {
                 finished = true;
                 break;
+            }
+            if (const Uint32 now = playback.handed.load(std::memory_order_relaxed); now != handed) {
+                handed = now;
+                deadline = std::max(deadline, Clock::now() + Stalled);
             }
         }
     }

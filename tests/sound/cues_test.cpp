@@ -333,6 +333,21 @@ TEST_F(Cues, ShutdownLeavesAStuckWorkerItsAudioLibrary) {
     EXPECT_TRUE(PlayedExactly(samples));
 }
 
+// Guards a loaded machine: a driver that asks for samples more slowly than they play (here the disk
+// driver waiting 120 ms before each buffer of 16 ms) still plays the cue to its end, although that
+// takes longer than the cue's length and the two seconds allowed to a device that stops asking.
+TEST_F(Cues, ASlowDevicePlaysTheCueToItsEnd) {
+    const auto samples = WriteWaveOfSeconds("3.wav", 4, 0.4);
+    setenv("SDL_DISKAUDIODELAY", "120", 1);
+    const auto asked = Clock::now();
+    sound::RequestCue(true, 3);
+    const bool idle = WaitUntilIdle(30s);
+    unsetenv("SDL_DISKAUDIODELAY");
+    ASSERT_TRUE(idle);
+    EXPECT_GT(Clock::now() - asked, 2400ms) << "the driver did not take longer than the cue and two seconds";
+    EXPECT_TRUE(PlayedExactly(samples));
+}
+
 // Guards the cues that ship with the game: each is a file that this playback path plays in full.
 class ShippedCue : public SoundTest, public testing::WithParamInterface<int> {};
 
