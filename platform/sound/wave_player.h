@@ -21,8 +21,9 @@ enum class PlayResult {
 };
 
 // Plays the wave file at path (relative to the working folder) and returns once its last sample
-// has had time to leave the device, soon after cutOff turns true, or once the device has asked for
-// no samples for two seconds past the cue's length. The file is read afresh.
+// has had time to leave the device, soon after cutOff turns true, or once the device has gone two
+// seconds without asking for samples, and the cue's length and two seconds have passed. The file is
+// read afresh.
 // Reports nothing itself but one line on stderr, the first time in a run that no device opens;
 // the sound library's own messages are kept off the terminal. The first call loads the library.
 // Calls must not overlap, nor overlap ShutdownAudio: the caller runs one playback at a time.
