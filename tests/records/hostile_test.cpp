@@ -708,16 +708,16 @@ TEST_F(Hostile, ALinkIsFollowedByTheRuleOfTheFolderItLiesIn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all("work");
-        fs::create_directory("work");
-        Own("work", *c.folderOwner);
-        chmod("work", c.mode);
+        fs::remove_all("links");
+        fs::create_directory("links");
+        Own("links", *c.folderOwner);
+        chmod("links", c.mode);
         WriteFile(table, MarkedTable(1000));
         Own(table, player());
         chmod(table.c_str(), 0644);
-        symlink(table.c_str(), "work/scoresb");
-        Own("work/scoresb", *c.linkOwner);
-        const PlayerSaw saw = LoadAndSaveIn(player(), base + "/work");
+        symlink(table.c_str(), "links/scoresb");
+        Own("links/scoresb", *c.linkOwner);
+        const PlayerSaw saw = LoadAndSaveIn(player(), base + "/links");
         if (c.followed) {
             EXPECT_EQ(saw.shown, 1000);
             EXPECT_EQ(saw.failure, SaveFailure::None);
@@ -727,7 +727,7 @@ TEST_F(Hostile, ALinkIsFollowedByTheRuleOfTheFolderItLiesIn) {
             EXPECT_EQ(saw.failure, SaveFailure::NotPermitted);
             EXPECT_EQ(ReadFile(table), MarkedTable(1000));
         }
-        EXPECT_EQ(NamesIn("work"), std::vector<std::string>{"scoresb"});
+        EXPECT_EQ(NamesIn("links"), std::vector<std::string>{"scoresb"});
         EXPECT_EQ(NamesIn("target"), std::vector<std::string>{"table"});
     }
 }
