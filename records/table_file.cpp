@@ -479,6 +479,7 @@ int heldLock = -1;
 int lockDepth = 0;
 enum class LockMode { Shared, Exclusive, NoLocks, Busy };
 LockMode lockMode = LockMode::NoLocks;
+int lockWait = LockWaitMilliseconds;
 
 long Milliseconds() {
     timespec now;
@@ -495,7 +496,7 @@ LockMode TakeLock(int fd, bool exclusive) {
         if (errno == EINTR) continue;
         // Any other refusal (ENOLCK, EBADF, EOPNOTSUPP, EINVAL) means no locks on this file system.
         if (errno != EWOULDBLOCK) return LockMode::NoLocks;
-        if (Milliseconds() - start >= LockWaitMilliseconds) return LockMode::Busy;
+        if (Milliseconds() - start >= lockWait) return LockMode::Busy;
         const timespec pause{0, 10'000'000};
         nanosleep(&pause, nullptr);
     }
@@ -546,6 +547,12 @@ SaveFailure WriteTableFile(const std::string& name, const unsigned char* bytes, 
         if (done.way == Way::Swapped && attempt == MaxAttempts) return SaveFailure::WriteError;
         if (done.way != Way::Swapped) return done.failure;
     }
+}
+
+int ReplaceLockWait(int milliseconds) {
+    const int previous = lockWait;
+    lockWait = milliseconds;
+    return previous;
 }
 
 TableLock::TableLock(bool exclusive) {

@@ -10,9 +10,11 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -431,8 +433,26 @@ double SecondsOf(const std::function<void()>& body) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The lock's wait shortened for as long as it lives: a held lock is refused in a fraction of the
+// real two seconds, which one test alone waits.
+class ShortLockWait {
+public:
+    explicit ShortLockWait(int milliseconds) : previous_(ReplaceLockWait(milliseconds)) {}
+    ~ShortLockWait() { ReplaceLockWait(previous_); }
+    ShortLockWait(const ShortLockWait&) = delete;
+    ShortLockWait& operator=(const ShortLockWait&) = delete;
+
+private:
+    int previous_;
+};
+
+constexpr int ShortWaitMilliseconds = 200;
+// The wait as measured around it: its clock counts whole milliseconds.
+constexpr double ShortWaitSeconds = 0.9 * ShortWaitMilliseconds / 1000;
+
 TEST_F(Hostile, AHeldLockRefusesAndTellsEveryChangeAndLosesNoRecord) {
     chmod(".", 0777);
+    const ShortLockWait wait(ShortWaitMilliseconds);
     const Bytes table = MarkedTable(1000);
     for (const int kind : {LOCK_SH, LOCK_EX}) {
         SCOPED_TRACE(kind == LOCK_SH ? "shared" : "exclusive");
@@ -469,10 +489,8 @@ TEST_F(Hostile, AHeldLockRefusesAndTellsEveryChangeAndLosesNoRecord) {
         EXPECT_TRUE(told.entered);
         EXPECT_EQ(told.record, SaveFailure::Locked);
         EXPECT_EQ(told.clear, SaveFailure::Locked);
-        EXPECT_GE(told.recordSeconds, 1.9);
-        EXPECT_LT(told.recordSeconds, 2.5);
-        EXPECT_GE(told.clearSeconds, 1.9);
-        EXPECT_LT(told.clearSeconds, 2.5);
+        EXPECT_GE(told.recordSeconds, ShortWaitSeconds);
+        EXPECT_GE(told.clearSeconds, ShortWaitSeconds);
         EXPECT_EQ(told.shown, 1000);
         EXPECT_EQ(ReadFile("scoresb"), table);
         EXPECT_EQ(told.missingShown, 30);
@@ -560,6 +578,158 @@ TEST_F(Hostile, AnAppendOnlyFolderKeepsNoTemporaryFile) {
     const Bytes now = ReadFile("folder/scoresb");
     ASSERT_EQ(now.size(), 320u);
     EXPECT_EQ(std::memcmp(now.data(), "new", 4), 0);
+}
+
+TEST_F(Hostile, AHeldLockIsWaitedForAboutTwoSecondsBeforeASaveIsRefused) {
+    chmod(".", 0777);
+    const Bytes table = MarkedTable(1000);
+    WriteFile("scoresb", table);
+    Own("scoresb", player());
+    LockHolder holder(stranger(), LOCK_EX);
+    ASSERT_TRUE(holder.Held());
+    AsUser<double> game(player(), [] {
+        SaveFailure failure = SaveFailure::None;
+        const double seconds = SecondsOf([&] { failure = SaveScoreTable().failure; });
+        return failure == SaveFailure::Locked ? seconds : -1.0;
+    });
+    double seconds = 0;
+    ASSERT_TRUE(game.Wait(seconds));
+    EXPECT_GE(seconds, 1.9);
+    EXPECT_EQ(ReadFile("scoresb"), table);
+}
+
+// What the player's game did in a folder: the top row it showed and what its save said.
+struct PlayerSaw {
+    std::int32_t shown = -1;
+    SaveFailure failure = SaveFailure::WriteError;
+};
+
+PlayerSaw LoadAndSaveIn(const User& player, const std::string& work) {
+    AsUser<PlayerSaw> game(player, [&] {
+        PlayerSaw saw;
+        if (chdir(work.c_str()) != 0) return saw;
+        LoadScoreTable();
+        saw.shown = ScoreTable[0].Points;
+        InsertRecord(0, "new", 5000, 1, 1);
+        saw.failure = SaveScoreTable().failure;
+        return saw;
+    });
+    PlayerSaw saw;
+    if (!game.Wait(saw)) saw.shown = -2;
+    return saw;
+}
+
+bool HoldsNewTable(const std::string& path) {
+    const Bytes now = ReadFile(path);
+    return now.size() == 320u && std::memcmp(now.data(), "new", 4) == 0;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Hostile, ATableInASetgidFolderKeepsItsGroup) {
+    // The player's folder hands the stranger's group to every file made in it: a table of
+    // another group must be written in place, one of the folder's group may be replaced.
+    fs::create_directory("game");
+    Own("game", player());
+    lchown("game", player().uid, stranger().gid);
+    chmod("game", 02755);
+    struct Case {
+        const char* what;
+        gid_t group;
+    };
+    for (const Case c : {Case{"the player's own group", player().gid}, Case{"the folder's group", stranger().gid}}) {
+        SCOPED_TRACE(c.what);
+        WriteFile("game/scoresb", MarkedTable(1000));
+        lchown("game/scoresb", player().uid, c.group);
+        chmod("game/scoresb", 0640);
+        const PlayerSaw saw = LoadAndSaveIn(player(), base + "/game");
+        EXPECT_EQ(saw.shown, 1000);
+        EXPECT_EQ(saw.failure, SaveFailure::None);
+        struct stat info {};
+        stat("game/scoresb", &info);
+        EXPECT_EQ(info.st_gid, c.group);
+        EXPECT_EQ(info.st_uid, player().uid);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        EXPECT_TRUE(HoldsNewTable("game/scoresb"));
+        EXPECT_EQ(NamesIn("game"), std::vector<std::string>{"scoresb"});
+    }
+}
+
+TEST_F(Hostile, ALoadLeavesAnotherUsersOldTemporaryAlone) {
+    // In a folder where anyone may remove anyone's files, a killed save's temporary file of the
+    // stranger's is theirs to clear, not the player's.
+    chmod(".", 0777);
+    WriteFile("scoresb", MarkedTable(1000));
+    Own("scoresb", player());
+    const timeval old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    for (const User* owner : {&player(), &stranger()}) {
+        const std::string name = owner == &player() ? "scoresb.new-Player" : "scoresb.new-Strang";
+        WriteFile(name, MarkedTable(2000));
+        Own(name, *owner);
+        utimes(name.c_str(), old);
+    }
+    AsUser<std::int32_t> game(player(), [] {
+        LoadScoreTable();
+        return ScoreTable[0].Points;
+    });
+    std::int32_t shown = 0;
+    ASSERT_TRUE(game.Wait(shown));
+    EXPECT_EQ(shown, 1000);
+    EXPECT_EQ(NamesIn("."), (std::vector<std::string>{"scoresb", "scoresb.new-Strang"}));
+}
+
+TEST_F(Hostile, ALinkIsFollowedByTheRuleOfTheFolderItLiesIn) {
+    // The player's table lies in a folder of theirs; the game's folder holds a link to it. In a
+    // sticky folder everyone may write to, a link is followed only when it is the player's or the
+    // folder owner's; any other folder's links are followed whoever made them.
+    chmod(".", 0755);
+    fs::create_directory("target");
+    Own("target", player());
+    const std::string table = base + "/target/table";
+    const User root{"root", 0, 0};
+    struct Case {
+        const char* what;
+        mode_t mode;
+        const User* folderOwner;
+        const User* linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"a shared sticky folder, the link its owner's", 01777, &stranger(), &stranger(), true},
+        {"a shared sticky folder, the link the player's", 01777, &root, &player(), true},
+        {"a shared sticky folder, the link neither's", 01777, &root, &stranger(), false},
+        {"a sticky folder only its group may write to", 01775, &root, &stranger(), true},
+        {"a folder everyone may write to, not sticky", 0777, &root, &stranger(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("links");
+        fs::create_directory("links");
+        Own("links", *c.folderOwner);
+        chmod("links", c.mode);
+        WriteFile(table, MarkedTable(1000));
+        Own(table, player());
+        chmod(table.c_str(), 0644);
+        symlink(table.c_str(), "links/scoresb");
+        Own("links/scoresb", *c.linkOwner);
+        const PlayerSaw saw = LoadAndSaveIn(player(), base + "/links");
+        if (c.followed) {
+            EXPECT_EQ(saw.shown, 1000);
+            EXPECT_EQ(saw.failure, SaveFailure::None);
+            EXPECT_TRUE(HoldsNewTable(table));
+        } else {
+            EXPECT_EQ(saw.shown, 120);
+            EXPECT_EQ(saw.failure, SaveFailure::NotPermitted);
+            EXPECT_EQ(ReadFile(table), MarkedTable(1000));
+        }
+        EXPECT_EQ(NamesIn("links"), std::vector<std::string>{"scoresb"});
+        EXPECT_EQ(NamesIn("target"), std::vector<std::string>{"table"});
+    }
 }
 
 }  // namespace

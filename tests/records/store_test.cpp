@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -702,6 +703,181 @@ TEST(Names, TypedTextIsStoredInTheCodePage) {
              Case{"ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ", "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"},
          })
         EXPECT_EQ(EncodeName(c.typed), c.stored) << c.typed;
+}
+
+TEST_F(Store, ADeviceInTheTablesPlaceIsNeitherReadNorReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a device node";
+    // The null device's node: reading it gives nothing, writing it keeps nothing. One of the
+    // player's own would be renamed over like a table of theirs if it were taken for one.
+    const dev_t null = makedev(1, 3);
+    for (const uid_t owner : {Player, uid_t{0}}) {
+        SCOPED_TRACE(owner);
+        unlink("scoresb");
+        ASSERT_EQ(mknod("scoresb", S_IFCHR | 0666, null), 0);
+        chown("scoresb", owner, owner);
+        chmod("scoresb", 0666);
+        const Seen seen = LoadAndSaveAsPlayer();
+        EXPECT_EQ(seen.shown, 120);
+        EXPECT_EQ(seen.failure, SaveFailure::OldTableUnreadable);
+        EXPECT_TRUE(S_ISCHR(Status("scoresb").st_mode));
+        EXPECT_EQ(Status("scoresb").st_rdev, null);
+        EXPECT_EQ(Files(), std::vector<std::string>{"scoresb"});
+    }
+}
+
+TEST_F(Store, AnInPlaceSaveOverALongerFileLeavesExactlyTheTable) {
+    // A second name makes the save write in place; what lay past the table must go, as it goes
+    // when a file is replaced.
+    Bytes old = DistinctFile();
+    old.resize(500, 0x55);
+    WriteFile("scoresb", old);
+    ASSERT_EQ(link("scoresb", "second"), 0);
+    LoadScoreTable();
+    InsertRecord(0, "new", 5000, 1, 1);
+    ASSERT_TRUE(SaveScoreTable());
+    EXPECT_EQ(Status("scoresb").st_nlink, 2u);
+    for (const char* name : {"scoresb", "second"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(HoldsNewTable(name));
+        EXPECT_EQ(ReadFile(name).size(), 320u);
+    }
+}
+
+TEST_F(Store, AFileSizeLimitOfExactlyATableStillLetsItBeSaved) {
+    struct Case {
+        const char* what;
+        rlim_t limit;
+        bool inPlace;  // a second name makes the save write over the file itself
+        SaveFailure failure;
+    };
+    for (const Case c :
+         {Case{"replaced at 320", 320, false, SaveFailure::None}, Case{"in place at 320", 320, true, SaveFailure::None},
+          Case{"replaced at 319", 319, false, SaveFailure::TooLarge},
+          Case{"in place at 319", 319, true, SaveFailure::TooLarge}}) {
+        SCOPED_TRACE(c.what);
+        unlink("second");
+        WriteFile("scoresb", DistinctFile());
+        if (c.inPlace) {
+            ASSERT_EQ(link("scoresb", "second"), 0);
+        }
+        EXPECT_TRUE(InChild(
+            [&] {
+                LimitFileSize(c.limit);
+                LoadScoreTable();
+                InsertRecord(0, "new", 5000, 1, 1);
+                return SaveScoreTable().failure == c.failure;
+            },
+            false));
+        if (c.failure == SaveFailure::None) {
+            EXPECT_TRUE(HoldsNewTable("scoresb"));
+        } else {
+            EXPECT_EQ(ReadFile("scoresb"), DistinctFile());
+        }
+        EXPECT_EQ(Files().size(), c.inPlace ? 2u : 1u);
+    }
+}
+
+TEST_F(Store, ALoadRemovesOnlyItsLevelsOwnTemporariesBesideTheTableAndInTheWorkingFolder) {
+    // The table is reached through a link, so a save's temporary files are made beside it, in
+    // another folder; killed saves of the working folder's own table left theirs here.
+    fs::create_directory("elsewhere");
+    WriteFile("elsewhere/table", DistinctFile());
+    symlink("elsewhere/table", "scoresb");
+    const char* const names[] = {
+        "scoresb.new-Abc123", "scoresb.new-Abc1234",          "scoresb.new-Abc12",
+        "scoresc.new-Abc123", "elsewhere/scoresb.new-Xyz789", "elsewhere/scoresb.new-Xyz7890",
+    };
+    const timeval old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    for (const char* name : names) {
+        WriteFile(name, DefaultFile());
+        utimes(name, old);
+    }
+    LoadScoreTable();
+    EXPECT_EQ(ScoreTable[0].Points, 1000);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"elsewhere", "scoresb", "scoresb.new-Abc12", "scoresb.new-Abc1234",
+                                                 "scoresc.new-Abc123"}));
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator("elsewhere")) beside.push_back(entry.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"scoresb.new-Xyz7890", "table"}));
+}
+
+TEST_F(Store, LinksAreFollowedAsFarAsTheKernelFollowsThemAndALoopEnds) {
+    // Forty links, the most the kernel follows on one lookup, from scoresb to the table.
+    fs::create_directory("elsewhere");
+    WriteFile("elsewhere/table", DistinctFile());
+    constexpr int Links = 40;
+    for (int k = 0; k < Links; ++k) {
+        const std::string from = k == 0 ? "scoresb" : "chain" + std::to_string(k);
+        const std::string to = k == Links - 1 ? "elsewhere/table" : "chain" + std::to_string(k + 1);
+        ASSERT_EQ(symlink(to.c_str(), from.c_str()), 0);
+    }
+    ASSERT_EQ(ReadFile("scoresb"), DistinctFile()) << "the kernel itself does not follow " << Links << " links";
+    LoadScoreTable();
+    EXPECT_EQ(ScoreTable[0].Points, 1000);
+    InsertRecord(0, "new", 5000, 1, 1);
+    EXPECT_TRUE(SaveScoreTable());
+    EXPECT_TRUE(HoldsNewTable("elsewhere/table"));
+    EXPECT_TRUE(S_ISLNK(Status("scoresb").st_mode));
+
+    // Two links that lead to each other: the defaults show, the save fails, nothing is made.
+    TableLevel = 0;
+    symlink("loop", "scoresa");
+    symlink("scoresa", "loop");
+    const std::vector<std::string> before = Files();
+    DecodeTable(DistinctFile().data(), FileBytes);
+    LoadScoreTable();
+    EXPECT_EQ(ScoreTable[0].Points, 120);
+    EXPECT_FALSE(SaveScoreTable());
+    EXPECT_EQ(Files(), before);
+    EXPECT_TRUE(S_ISLNK(Status("scoresa").st_mode));
+}
+
+// The exit status of save_in_place run as the player with no size limit, under strace with
+// these options, or -1 when strace cannot run here.
+int SaveTraced(const std::string& folder, const std::vector<std::string>& options) {
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        // The leak checker cannot work under a tracer.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+        std::vector<std::string> words = {"strace", "-f", "-qq", "-o", "/dev/null"};
+        words.insert(words.end(), options.begin(), options.end());
+        words.insert(words.end(), {MORVANTA_SAVE_IN_PLACE, folder, std::to_string(Player), "0"});
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp("strace", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+TEST_F(Store, AnInPlaceWriteThatCannotBeSyncedPutsTheOldBytesAndLengthBack) {
+    // A second name makes the save write in place. The new table is written whole over the old
+    // bytes, and then the disk refuses to keep it: the old bytes and length must come back.
+    for (const std::size_t size : {std::size_t{64}, std::size_t{320}, std::size_t{500}}) {
+        SCOPED_TRACE(size);
+        unlink("second");
+        Bytes old = DistinctFile();
+        old.resize(size, 0x55);
+        WriteFile("scoresb", old);
+        chown("scoresb", Player, Player);
+        ASSERT_EQ(link("scoresb", "second"), 0);
+        const int status = SaveTraced(folder, {"-e", "trace=fsync", "-e", "inject=fsync:error=ENOSPC:when=1"});
+        if (status == -1) {
+            GTEST_SKIP() << "strace cannot run here";
+        }
+        EXPECT_EQ(status, static_cast<int>(SaveFailure::NoSpace));
+        EXPECT_EQ(ReadFile("scoresb"), old);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"scoresb", "second"}));
+    }
+    // Nothing injected, the same save is done.
+    EXPECT_EQ(SaveTraced(folder, {"-e", "trace=fsync"}), 0);
+    EXPECT_TRUE(HoldsNewTable("scoresb"));
 }
 
 }  // namespace

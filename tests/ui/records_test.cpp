@@ -2,6 +2,8 @@
 // table, level switches, clearing, the cues of each showing, and whole games that end with and
 // without a new record. Every test works in a fresh folder of its own.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -150,6 +152,65 @@ void Type(QWidget* widget, const QString& text) {
     for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// Another game holding the folder's lock for as long as this lives.
+class LockHeldElsewhere {
+public:
+    LockHeldElsewhere() {
+        if (pipe(held_) != 0 || pipe(release_) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            close(held_[0]);
+            close(release_[1]);
+            const records::TableLock lock(true);
+            char byte = 0;
+            if (!lock.Held() || write(held_[1], "!", 1) != 1) _exit(1);
+            while (read(release_[0], &byte, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(held_[1]);
+        close(release_[0]);
+    }
+    ~LockHeldElsewhere() {
+        close(release_[1]);
+        close(held_[0]);
+        if (child_ > 0) waitpid(child_, nullptr, 0);
+    }
+    LockHeldElsewhere(const LockHeldElsewhere&) = delete;
+    LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;
+    // Once the other game holds the lock; false when it could not take it.
+    bool Held() {
+        char byte = 0;
+        return read(held_[0], &byte, 1) == 1;
+    }
+
+private:
+    int held_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t child_ = -1;
+};
+
+// Counts the show events that the window platform sends a window by itself, as when the player
+// brings a minimised window back.
+class SpontaneousShows : public QObject {
+public:
+    explicit SpontaneousShows(QWidget* window) : window_(window) { window_->installEventFilter(this); }
+    ~SpontaneousShows() override { window_->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show && event->spontaneous()) ++count;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+// A held lock is waited for this long in these tests, not the real two seconds.
+constexpr int LockWaitMilliseconds = 50;
+
 }  // namespace
 
 class RecordsTest : public QObject {
@@ -158,10 +219,12 @@ class RecordsTest : public QObject {
     std::unique_ptr<QTemporaryDir> folder;
     QString originalFolder = QDir::currentPath();
     sound::ThreadStart previousStart = nullptr;
+    int previousLockWait = 0;
 
 private slots:
     void initTestCase() {
         previousStart = sound::ReplaceThreadStart(CountCue);
+        previousLockWait = records::ReplaceLockWait(LockWaitMilliseconds);
         game::InstallHost(ui::WindowHost());
         app::CreateWindows(*platform::App());
         QVERIFY(ScoresForm && DialogForm);
@@ -171,6 +234,7 @@ private slots:
     void cleanupTestCase() {
         app::DestroyWindows(*platform::App());
         sound::ReplaceThreadStart(previousStart);
+        records::ReplaceLockWait(previousLockWait);
         QDir::setCurrent(originalFolder);
     }
 
@@ -501,6 +565,52 @@ private slots:
         QCOMPARE(seen[1].text, QString("Таблица рекордов «Легко» не сохранена: файл превысил допустимый размер."));
         QCOMPARE(FileBytes("scoresa"), DistinctTable("easy"));
         QCOMPARE(Row(0).name->text(), QString("easy0"));
+        ScoresForm->close();
+    }
+
+    void aSaveRefusedForTheLockIsToldSoAndTheRowsShowTheFile() {
+        WriteBytes("scoresb", DistinctTable());
+        std::vector<SeenBox> seen;
+        {
+            LockHeldElsewhere lock;
+            QVERIFY(lock.Held());
+            BoxAnswerer answerer({"OK"});
+            WhenModal([&](QWidget*) { QTest::mouseClick(DialogForm->OkLabel, Qt::LeftButton); });
+            EndGameWith(99999);
+            seen = answerer.seen;
+        }
+        QCOMPARE(seen.size(), size_t(1));
+        QCOMPARE(seen[0].text, QString("Таблица рекордов «Средне» не сохранена: таблицу держит другая программа."));
+        QCOMPARE(seen[0].icon, QMessageBox::Warning);
+        QCOMPARE(seen[0].buttons, QStringList({"OK"}));
+        QCOMPARE(FileBytes("scoresb"), DistinctTable());
+        QVERIFY(ScoresForm->isVisible());
+        QCOMPARE(Row(0).name->text(), QString("name0"));
+        QCOMPARE(Row(0).points->text(), QString("9000"));
+        ScoresForm->close();
+    }
+
+    void bringingTheWindowBackNeitherReloadsItNorPlaysItsCue() {
+        WriteBytes("scoresb", DistinctTable());
+        ScoresForm->show();
+        QCOMPARE(cuesStarted, 1);
+        QCOMPARE(Row(0).name->text(), QString("name0"));
+        // The file changes while the window stands open; the player minimises the window and
+        // brings it back, and the window platform tells it that it shows again.
+        WriteBytes("scoresb", DistinctTable("other"));
+        {
+            SpontaneousShows shows(ScoresForm);
+            ScoresForm->setWindowState(Qt::WindowMinimized);
+            ScoresForm->setWindowState(Qt::WindowNoState);
+            QTRY_VERIFY(shows.count > 0);
+        }
+        QCOMPARE(cuesStarted, 1);
+        QCOMPARE(Row(0).name->text(), QString("name0"));
+        // A new showing does both.
+        ScoresForm->close();
+        ScoresForm->show();
+        QCOMPARE(cuesStarted, 2);
+        QCOMPARE(Row(0).name->text(), QString("other0"));
         ScoresForm->close();
     }
 
