@@ -77,4 +77,8 @@ private:
 // How long a lock is waited for, in milliseconds.
 constexpr int LockWaitMilliseconds = 2000;
 
+// For tests only: the wait of every lock taken from now on, in milliseconds; returns the wait it
+// replaces. Tests of a held lock wait a fraction of the real two seconds.
+int ReplaceLockWait(int milliseconds);
+
 }  // namespace records
