@@ -1,5 +1,5 @@
 // table_file.h: one table file on disk, reached so that no other local user can lead a save to
-// another file, and the folder's lock that keeps two games from saving at once. Knows nothing of
+// another file, and the table's lock that keeps two games from saving at once. Knows nothing of
 // the table's format: bytes in, bytes out.
 #pragma once
 
