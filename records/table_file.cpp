@@ -651,8 +651,10 @@ void Acquire(const std::string& name) {
             PutLockFd(Current, TakeLockFd(Pending));
             return Fail(taken, SaveFailure::None);
         }
-        // Replaced by the save that held it: the new file under the name is locked instead.
+        // Replaced by the save that held it: the new file under the name is locked instead, unless
+        // the name keeps changing for longer than a lock is waited for.
         UnlockAndClose(TakeLockFd(Pending));
+        if (Milliseconds() >= deadline) return Fail(LockMode::Busy, SaveFailure::Locked);
     }
 }
 
