@@ -1,5 +1,5 @@
 // hostile_test.cpp: the records files against another local user on the real kernel: names
-// swapped with links during saves, the folder's lock held, a table's ACL and attributes, an
+// swapped with links during saves, the table's lock held, a table's ACL and attributes, an
 // append-only folder. The player and the stranger are ordinary users made for the run (so the
 // tests need root) and removed afterwards.
 #include <gtest/gtest.h>
