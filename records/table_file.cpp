@@ -335,6 +335,10 @@ bool MayBeAppendOnly(const Descriptor& folder) {
     return errno != ENOTTY && errno != EOPNOTSUPP && errno != EINVAL;
 }
 
+// A folder where a temporary file that a kill leaves could never go again: one that keeps every
+// name, or one the clean-up cannot list to find it.
+bool KeepsStrayNames(const Descriptor& folder) { return MayBeAppendOnly(folder) || !Listable(folder).Open(); }
+
 // ACLs are extended attributes too; a new file would carry none of them.
 bool HasAttributes(int fd) { return flistxattr(fd, nullptr, 0) > 0; }
 
@@ -480,7 +484,7 @@ Attempt Create(const Target& target, const std::string& table, const unsigned ch
     const mode_t mode = NewFileMode();
     Attempt attempt{Way::Failed};
     if (LinkWhole(target, mode, bytes, size, attempt)) return attempt;
-    if (MayBeAppendOnly(target.folder)) {
+    if (KeepsStrayNames(target.folder)) {
         // No name made here could go again: the table itself is made, locked and written. A kill or
         // a full disk before the write leaves it empty, and the next creation fills it.
         const Descriptor fd(
@@ -582,10 +586,10 @@ Attempt SaveOnce(const std::string& table, const unsigned char* bytes, std::size
     std::size_t oldBytes = 0;
     if (!ReadOpenTable(target, old.data(), size, oldBytes)) return {Way::Failed, SaveFailure::OldTableUnreadable};
     // A new file would belong to us, lose the file's other names and its attributes, or leave a
-    // name behind in a folder that keeps every name: such a file is written in place.
+    // name behind that no clean-up could remove: such a file is written in place.
     const bool replaceable = target.info.st_uid == geteuid() && target.info.st_gid == NewFileGroup(target.folder) &&
                              target.info.st_nlink == 1 && !HasAttributes(target.file.Get()) &&
-                             !MayBeAppendOnly(target.folder);
+                             !KeepsStrayNames(target.folder);
     bool made = false;
     if (replaceable) {
         const Attempt replaced = Replace(target, table, bytes, size, made);

@@ -472,6 +472,21 @@ TEST_F(Race, AnAppendOnlyFolderThePlayerMayNotListKeepsNoTemporaryFile) {
     EXPECT_EQ(PointsIn(ReadFile("game/scoresb"))[0], 6000);
 }
 
+TEST_F(Race, ASaveKilledInAFolderThePlayerMayNotListLeavesNoTemporaryFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to be the player and to look into the folder";
+    // The clean-up could never list such a folder to find a temporary file: none is made there.
+    fs::create_directory("game");
+    chown("game", Player, Player);
+    chmod("game", 0300);
+    ASSERT_EQ(Traced({"-o", "/dev/null"}, folder + "/game", Player, 0), 0);
+    for (const char* kill : {"pwrite64:signal=KILL:when=1", "fsync:signal=KILL:when=1"}) {
+        SCOPED_TRACE(kill);
+        Traced({"-o", "/dev/null", "-e", std::string("inject=") + kill}, folder + "/game", Player, 5000);
+        EXPECT_EQ(NamesIn(folder + "/game"), std::vector<std::string>{"scoresb"});
+        EXPECT_EQ(ReadFile("game/scoresb").size(), 320u);
+    }
+}
+
 TEST_F(Race, StaleTemporaryFilesAreLookedForOnlyOnceTheLockIsGivenBack) {
     const Bytes table = DefaultFile();
     std::ofstream("scoresb", std::ios::binary).write(reinterpret_cast<const char*>(table.data()), 320);
