@@ -143,11 +143,7 @@ void LoadScoreTable() {
         // game made meanwhile: whatever is there afterwards is read.
         CreateTableFile(name, defaults, sizeof defaults);
         if (ReadTableFile(name, bytes, sizeof bytes, got)) {
-            // The defaults made now are the defaults in memory, which keep what follows each name.
-            if (got == FileBytes && std::memcmp(bytes, defaults, got) == 0)
-                SetDefaultTable();
-            else
-                DecodeTable(bytes, got);
+            DecodeTable(bytes, got);
             return;
         }
     }
