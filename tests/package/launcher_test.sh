@@ -251,6 +251,14 @@ if [ "$(id -u)" -eq 0 ]; then
   ln -s "$victim/Documents" "$scratch/sticky/morvanta"
   chown -h "$stranger" "$scratch/sticky/morvanta"
   refused xdg-planted-link "$scratch/sticky"
+  # The stranger's link to the player's Documents as XDG_DATA_HOME itself, where the game folder
+  # would be made.
+  ln -s "$victim/Documents" "$scratch/sticky/data"
+  chown -h "$stranger" "$scratch/sticky/data"
+  run xdg-link-above HOME="$victim" XDG_DATA_HOME="$scratch/sticky/data"
+  started_in xdg-link-above "$fallback"
+  said_like xdg-link-above "*$scratch/sticky/data is another user's link*$fallback*"
+  [ "$(documents)" = "$before" ] || fail "xdg-link-above: the player's Documents changed: $(documents)"
   # The stranger owns XDG_DATA_HOME: the player's own game folder made there could be swapped
   # between two starts for a link, or for another folder of the player's.
   mkdir -m 777 "$scratch/strangers"
