@@ -640,6 +640,13 @@ void Acquire(const std::string& name) {
         // A file that cannot be opened for reading, or that is no table, is never saved over.
         if (!target.file.Open() || !S_ISREG(target.info.st_mode))
             return Fail(LockMode::Failed, SaveFailure::OldTableUnreadable);
+        // Held for writing where it may be: a file system that keeps flocks as record locks (NFS)
+        // grants an exclusive one only to a descriptor that may write.
+        Descriptor writable(
+            openat(target.folder.Get(), target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info;
+        if (writable.Open() && fstat(writable.Get(), &info) == 0 && SameFile(info, target.info))
+            target.file = std::move(writable);
         {
             const std::lock_guard<std::mutex> guard(lockSlots);
             lockState.fds[Pending] = target.file.Release();
