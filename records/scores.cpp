@@ -100,6 +100,8 @@ void TellNotSaved(int level, SaveResult result) {
     case SaveFailure::TooLarge: reason = TooLargeReason; break;
     case SaveFailure::OldTableUnreadable: reason = OldTableUnreadableReason; break;
     case SaveFailure::Locked: reason = LockedReason; break;
+    case SaveFailure::LockFailed: reason = LockFailedReason; break;
+    case SaveFailure::MayHoldNew: reason = MayHoldNewReason; break;
     case SaveFailure::None:
     case SaveFailure::WriteError: break;
     }

@@ -66,6 +66,18 @@ void SetDefaultTable() {
 
 SaveResult Failed(SaveFailure failure) { return SaveResult{failure}; }
 
+// The default table's bytes, the names' fields zero after "Пусто", as a new file holds them.
+void EncodeDefaults(unsigned char (&bytes)[FileBytes]) {
+    std::memset(bytes, 0, sizeof bytes);
+    for (int k = 0; k < TableSize; ++k) {
+        unsigned char* at = bytes + RecordBytes * k;
+        std::memcpy(at + NameOffset, EmptyName, sizeof EmptyName - 1);
+        PutInt(at + PointsOffset, 120 - 10 * k);
+        PutInt(at + LinesOffset, 12 - k);
+        PutInt(at + BlocksOffset, 60 - 5 * k);
+    }
+}
+
 }  // namespace
 
 std::string ScoreFileName(int level) {
@@ -115,25 +127,34 @@ void LoadScoreTable() {
     const std::string name = ScoreFileName(TableLevel);
     unsigned char bytes[FileBytes];
     std::size_t got = 0;
-    if (ReadTableFile(name, bytes, sizeof bytes, got)) {
+    const bool read = ReadTableFile(name, bytes, sizeof bytes, got);
+    const bool missing = !read && errno == ENOENT;
+    // A table that holds only the beginning of the defaults is a creation that was killed or ran
+    // out of space before its end: it is made whole like a missing one.
+    unsigned char defaults[FileBytes];
+    EncodeDefaults(defaults);
+    const bool unfinished = read && got < FileBytes && std::memcmp(bytes, defaults, got) == 0;
+    if (read && !unfinished) {
         DecodeTable(bytes, got);
         return;
     }
-    if (errno == ENOENT) {
-        // Made under the exclusive lock: two games must not both find it missing and write it.
-        ResetScoreTable();
+    if (missing || unfinished) {
+        // Made only while the name is still missing or unfinished, never over a table that another
+        // game made meanwhile: whatever is there afterwards is read.
+        CreateTableFile(name, defaults, sizeof defaults);
         if (ReadTableFile(name, bytes, sizeof bytes, got)) {
             DecodeTable(bytes, got);
             return;
         }
     }
-    // Neither readable nor creatable, or there but unreadable: the defaults serve in memory only.
+    // Neither readable nor creatable, or there but unreadable: the defaults serve in memory only,
+    // and the next change tries to make the file again and tells why it could not.
     SetDefaultTable();
 }
 
 SaveResult SaveScoreTable() {
     TableLock lock(true);
-    if (!lock.Held()) return Failed(SaveFailure::Locked);
+    if (!lock.Held()) return Failed(lock.Failure());
     unsigned char bytes[FileBytes];
     EncodeTable(bytes);
     return Failed(WriteTableFile(ScoreFileName(TableLevel), bytes, sizeof bytes));
@@ -152,8 +173,9 @@ EnterOutcome EnterResult(std::string_view name, std::int32_t points, std::int32_
     if (rank < 0) return outcome;
     outcome.entered = true;
     if (!lock.Held()) {
-        // Another program holds the folder: a save now could lose its record or this one.
-        outcome.saved = Failed(SaveFailure::Locked);
+        // Another program holds the table, or its lock could not be taken: a save now could lose
+        // that program's record or this one.
+        outcome.saved = Failed(lock.Failure());
         return outcome;
     }
     InsertRecord(rank, name, points, lines, blocks);

@@ -44,22 +44,25 @@ struct SaveResult {
     explicit operator bool() const { return failure == SaveFailure::None; }
 };
 
-// Makes ScoreTable hold the current level's file (ReadTableFile). A missing file is created with
-// the default table first, under the exclusive lock. Records the file lacks, and a file that cannot
-// be read at all, give the default entries of their ranks in memory; a file that cannot be read is
-// never saved over. Goes on without the lock when another program holds it too long.
+// Makes ScoreTable hold the current level's file (ReadTableFile). A missing file, or one that
+// holds only the beginning of the default table (a creation cut short), is given the default table
+// (CreateTableFile), only while it is still so: a table another game made meanwhile is read
+// instead. Records the file lacks, and a file that cannot be read at all, give the default entries
+// of their ranks in memory; a file that cannot be read is never saved over. Goes on without the
+// lock when another program holds it too long.
 void LoadScoreTable();
-// Replaces the current level's file with ScoreTable (WriteTableFile), under the exclusive lock:
-// when another program holds the lock too long nothing is written and the result says Locked. On
-// failure the old file is whole and the result says why.
+// Replaces the current level's file with ScoreTable (WriteTableFile), under the table's exclusive
+// lock: when another program holds the lock too long nothing is written and the result says
+// Locked, and when the lock cannot be taken it says why. On failure the old file is whole, or the
+// result says it may hold the new table (MayHoldNew).
 SaveResult SaveScoreTable();
 // Puts the default table into ScoreTable and saves it.
 SaveResult ResetScoreTable();
 
 // A finished game's result entered into the current level's table as the file holds it now: the
-// table is loaded again, ranked again and saved, all under the folder's lock, so that a record
-// another game saved meanwhile is kept. Without the lock nothing is saved (Locked). After a failed
-// save ScoreTable holds the file again.
+// table is loaded again, ranked again and saved, all under the table's lock, so that a record
+// another game saved meanwhile is kept. Without the lock nothing is saved (Locked, or why the lock
+// could not be taken). After a failed save ScoreTable holds the file again.
 struct EnterOutcome {
     bool entered = false;  // the result still beat an entry
     SaveResult saved;

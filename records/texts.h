@@ -20,6 +20,8 @@ inline constexpr const char* NotPermittedReason = "нет права запис�
 inline constexpr const char* TooLargeReason = "файл превысил допустимый размер";
 inline constexpr const char* OldTableUnreadableReason = "прежнюю таблицу не удалось прочитать";
 inline constexpr const char* LockedReason = "таблицу держит другая программа";
+inline constexpr const char* LockFailedReason = "таблицу не удалось заблокировать";
+inline constexpr const char* MayHoldNewReason = "запись прервалась, и в файле может оказаться новая таблица";
 inline constexpr const char* WriteErrorReason = "ошибка записи";
 
 }  // namespace records

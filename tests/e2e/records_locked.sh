@@ -1,5 +1,5 @@
 #!/bin/sh
-# records_locked.sh PROGRAM: another program holds the game folder's lock while the player closes
+# records_locked.sh PROGRAM: another program holds the table's lock while the player closes
 # the name dialog of a new record. The save is refused and told in a box before the records window
 # shows; the file is unchanged, the records window still shows it, and the game goes on. Once the
 # lock is free, the next record is saved.
@@ -24,12 +24,12 @@ cp scoresb "$work/scoresb.before"
 start_game '2024-01-02 03:06:00'
 dialog=$(settle_until '^Имя героя!$')
 
-# The other program takes the folder's lock and says so once it holds it; the lock goes with it.
-sh -c 'exec 9<.; flock -x 9 && touch "$0/held" && exec sleep 600' "$work" &
+# The other program takes the table's lock and says so once it holds it; the lock goes with it.
+sh -c 'exec 9<scoresb; flock -x 9 && touch "$0/held" && exec sleep 600' "$work" &
 holder=$!
 for _ in $(seq 100); do
   [ -e "$work/held" ] && break
-  kill -0 "$holder" 2>/dev/null || fail "flock could not take the folder's lock"
+  kill -0 "$holder" 2>/dev/null || fail "flock could not take the table's lock"
   sleep 0.1
 done
 [ -e "$work/held" ] || fail "the other program never held the lock"

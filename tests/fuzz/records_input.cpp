@@ -102,7 +102,28 @@ const char* CheckNamesDecode() {
     return nullptr;
 }
 
+// The default table as the store makes a missing file: every name's field zero after "Пусто".
+std::string DefaultBytes() {
+    std::string bytes(FileBytes, '\0');
+    for (int k = 0; k < TableSize; ++k) {
+        char* at = bytes.data() + RecordBytes * k;
+        std::memcpy(at, "\xCF\xF3\xF1\xF2\xEE", 5);
+        for (const auto& [offset, value] : {std::pair{PointsOffset, 120 - 10 * k}, std::pair{LinesOffset, 12 - k},
+                                            std::pair{BlocksOffset, 60 - 5 * k}})
+            for (int b = 0; b < 4; ++b)
+                at[offset + b] = static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * b));
+    }
+    return bytes;
+}
+
 const char* CheckLoaded(std::string_view file, bool hadFile) {
+    // A file holding only the beginning of the default table is a creation cut short: made whole.
+    const std::string defaults = DefaultBytes();
+    if (hadFile && file.size() < FileBytes && defaults.compare(0, file.size(), file) == 0) {
+        if (ReadWholeFile(ScoreFileName(TableLevel)) != defaults) return "a cut-short table was not made whole";
+        if (TableBytes() != defaults) return "a cut-short table made whole was not loaded";
+        return nullptr;
+    }
     const std::size_t whole = hadFile ? file.size() / RecordBytes : 0;
     const std::string table = TableBytes();
     for (int k = 0; k < TableSize; ++k) {

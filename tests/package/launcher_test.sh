@@ -142,6 +142,7 @@ said_like noshare "*$homes/noshare/.morvanta*"
 # A read-only game folder that is there already is used as it is: its tables stay, nothing is said.
 mkdir -p "$scratch/rodata/morvanta"
 echo "records" >"$scratch/rodata/morvanta/scoresb"
+own "$scratch/rodata"
 chmod 555 "$scratch/rodata/morvanta"
 run rofolder HOME="$homes/usual" XDG_DATA_HOME="$scratch/rodata"
 [ "$started" = "$scratch/rodata/morvanta" ] || fail "read-only game folder: started in $started"
@@ -216,8 +217,74 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 [ -z "$(ls -A "$scratch/tmp-unused")" ] || fail "a case fell back to the temporary folder: $(ls -A "$scratch/tmp-unused")"
 
+# A game folder that someone else could have made, filled or swapped is never used, nor written
+# through: as two real users, so only where the test is root. The player's other files are in
+# Documents; the stranger shares a sticky folder like /tmp with the player, or owns the player's
+# XDG_DATA_HOME outright.
+if [ "$(id -u)" -eq 0 ]; then
+  stranger=65533
+  victim="$homes/victim"
+  mkdir -p "$victim/Documents"
+  echo "letter" >"$victim/Documents/2.wav"
+  echo "notes" >"$victim/Documents/notes"
+  own "$victim"
+  documents() { find "$victim/Documents" -printf '%p %s %i\n' | sort; }
+  before=$(documents)
+  fallback="$victim/.local/share/morvanta"
+  mkdir -m 1777 "$scratch/sticky"
+  # refused CASE XDG: the launcher says why, takes the usual folder instead, and Documents stays.
+  refused() {
+    run "$1" HOME="$victim" XDG_DATA_HOME="$2"
+    started_in "$1" "$fallback"
+    said_like "$1" "*$2/morvanta is *not*$fallback*"
+    [ "$(documents)" = "$before" ] || fail "$1: the player's Documents changed: $(documents)"
+  }
+  # A folder the stranger made, open to all, with links to the player's files in it.
+  mkdir -m 777 "$scratch/sticky/morvanta"
+  ln -s "$victim/Documents/2.wav" "$scratch/sticky/morvanta/2.wav"
+  ln -s "$victim/Documents/notes" "$scratch/sticky/morvanta/scoresb"
+  chown -h -R "$stranger" "$scratch/sticky/morvanta"
+  refused xdg-planted-folder "$scratch/sticky"
+  [ "$(find "$scratch/sticky/morvanta" | wc -l)" = 3 ] || fail "planted folder: something was made in it"
+  # The stranger's link to the player's Documents in the game folder's place.
+  rm -rf "$scratch/sticky/morvanta"
+  ln -s "$victim/Documents" "$scratch/sticky/morvanta"
+  chown -h "$stranger" "$scratch/sticky/morvanta"
+  refused xdg-planted-link "$scratch/sticky"
+  # The stranger's link to the player's Documents as XDG_DATA_HOME itself, where the game folder
+  # would be made.
+  ln -s "$victim/Documents" "$scratch/sticky/data"
+  chown -h "$stranger" "$scratch/sticky/data"
+  run xdg-link-above HOME="$victim" XDG_DATA_HOME="$scratch/sticky/data"
+  started_in xdg-link-above "$fallback"
+  said_like xdg-link-above "*$scratch/sticky/data is another user's link*$fallback*"
+  [ "$(documents)" = "$before" ] || fail "xdg-link-above: the player's Documents changed: $(documents)"
+  # The stranger owns XDG_DATA_HOME: the player's own game folder made there could be swapped
+  # between two starts for a link, or for another folder of the player's.
+  mkdir -m 777 "$scratch/strangers"
+  chown "$stranger" "$scratch/strangers"
+  refused xdg-swapped-first "$scratch/strangers"
+  [ ! -e "$scratch/strangers/morvanta" ] || [ -z "$(ls -A "$scratch/strangers/morvanta")" ] ||
+    fail "swapped: the game folder in the stranger's folder was written to"
+  rm -rf "$scratch/strangers/morvanta"
+  ln -s "$victim/Documents" "$scratch/strangers/morvanta"
+  refused xdg-swapped-link "$scratch/strangers"
+  rm "$scratch/strangers/morvanta"
+  mkdir "$scratch/strangers/morvanta"
+  own "$scratch/strangers/morvanta"
+  chmod 700 "$scratch/strangers/morvanta"
+  refused xdg-swapped-folder "$scratch/strangers"
+  # The player's own game folder holding a link where a cue goes: the cue replaces the link.
+  ln -sf "$victim/Documents/2.wav" "$fallback/2.wav"
+  run cue-link HOME="$victim"
+  started_in cue-link "$fallback"
+  [ ! -L "$fallback/2.wav" ] || fail "cue-link: the link is still there"
+  [ "$(documents)" = "$before" ] || fail "cue-link: the player's Documents changed: $(documents)"
+fi
+
 # XDG_DATA_HOME wins over HOME; a moved installation started through a link still finds its parts.
-mkdir -m 777 "$scratch/data"
+mkdir -m 755 "$scratch/data"
+own "$scratch/data"
 mv "$scratch/prefix" "$scratch/moved"
 ln -s "$scratch/moved/bin/morvanta" "$scratch/link"
 launcher="$scratch/link"

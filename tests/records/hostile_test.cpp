@@ -1,5 +1,5 @@
 // hostile_test.cpp: the records files against another local user on the real kernel: names
-// swapped with links during saves, the folder's lock held, a table's ACL and attributes, an
+// swapped with links during saves, the table's lock held, a table's ACL and attributes, an
 // append-only folder. The player and the stranger are ordinary users made for the run (so the
 // tests need root) and removed afterwards.
 #include <gtest/gtest.h>
@@ -386,7 +386,7 @@ TEST_F(Hostile, SwappedNamesInAStickyFolderNeverLeadASaveToAnotherFile) {
     }
 }
 
-// Holds the working folder's lock from another process of the stranger's until released.
+// Holds the lock of the table scoresb from another process of the stranger's until released.
 class LockHolder {
 public:
     LockHolder(const User& stranger, int kind) {
@@ -396,8 +396,8 @@ public:
             close(held_[0]);
             close(release_[1]);
             if (!Become(stranger)) _exit(3);
-            const int folder = open(".", O_RDONLY | O_DIRECTORY);
-            if (folder < 0 || flock(folder, kind) != 0) _exit(4);
+            const int table = open("scoresb", O_RDONLY);
+            if (table < 0 || flock(table, kind) != 0) _exit(4);
             // Told once the lock is held; kept until the other end closes.
             if (write(held_[1], "!", 1) != 1) _exit(5);
             char byte;
@@ -478,7 +478,7 @@ TEST_F(Hostile, AHeldLockRefusesAndTellsEveryChangeAndLosesNoRecord) {
             std::memset(ScoreTable, 0, sizeof ScoreTable);
             LoadScoreTable();
             told.shown = ScoreTable[0].Points;
-            // A missing table is made only under the exclusive lock: meanwhile its defaults show.
+            // Another table's lock holds nothing back: a missing one is made, with its defaults.
             TableLevel = 0;
             LoadScoreTable();
             told.missingShown = ScoreTable[9].Points;
@@ -494,7 +494,8 @@ TEST_F(Hostile, AHeldLockRefusesAndTellsEveryChangeAndLosesNoRecord) {
         EXPECT_EQ(told.shown, 1000);
         EXPECT_EQ(ReadFile("scoresb"), table);
         EXPECT_EQ(told.missingShown, 30);
-        EXPECT_FALSE(fs::exists("scoresa"));
+        EXPECT_EQ(ReadFile("scoresa").size(), 320u);
+        fs::remove("scoresa");
 
         // Once the lock is free, the next record saves.
         holder.Release();

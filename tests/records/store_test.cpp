@@ -212,11 +212,14 @@ TEST_F(Store, ShortAndLongFilesFillOnlyWholeRecords) {
                 EXPECT_EQ(DecodeName(ScoreTable[i]), "Пусто");
                 EXPECT_EQ(ScoreTable[i].Points, 120 - 10 * i);
                 EXPECT_EQ(ScoreTable[i].Blocks, 60 - 5 * i);
-                EXPECT_EQ(std::memcmp(ScoreTable[i].Name + 6, before.data() + 32 * i + 6, 14), 0);
+                // An empty file is made whole, and the table is read from it.
+                if (c.size > 0) {
+                    EXPECT_EQ(std::memcmp(ScoreTable[i].Name + 6, before.data() + 32 * i + 6, 14), 0);
+                }
             }
         }
-        // Loading never rewrites the file; the next save does.
-        EXPECT_EQ(ReadFile("scoresb"), file);
+        // Loading never rewrites the file, but for an empty one, which is made whole; the next save does.
+        EXPECT_EQ(ReadFile("scoresb"), c.size == 0 ? DefaultFile() : file);
         ASSERT_TRUE(SaveScoreTable());
         EXPECT_EQ(ReadFile("scoresb").size(), 320u);
     }
