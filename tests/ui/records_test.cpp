@@ -1,6 +1,8 @@
 // records_test.cpp: the records window and the name dialog as the player meets them: the rows of a
 // table, level switches, clearing, the cues of each showing, and whole games that end with and
 // without a new record. Every test works in a fresh folder of its own.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,18 +154,18 @@ void Type(QWidget* widget, const QString& text) {
     for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-// Another game holding the folder's lock for as long as this lives.
+// Another game holding the lock of the table file for as long as this lives.
 class LockHeldElsewhere {
 public:
-    LockHeldElsewhere() {
+    explicit LockHeldElsewhere(const char* table) {
         if (pipe(held_) != 0 || pipe(release_) != 0) return;
         child_ = fork();
         if (child_ == 0) {
             close(held_[0]);
             close(release_[1]);
-            const records::TableLock lock(true);
+            const int file = open(table, O_RDONLY | O_CLOEXEC);
             char byte = 0;
-            if (!lock.Held() || write(held_[1], "!", 1) != 1) _exit(1);
+            if (file < 0 || flock(file, LOCK_EX) != 0 || write(held_[1], "!", 1) != 1) _exit(1);
             while (read(release_[0], &byte, 1) > 0) {
             }
             _exit(0);
@@ -572,7 +574,7 @@ private slots:
         WriteBytes("scoresb", DistinctTable());
         std::vector<SeenBox> seen;
         {
-            LockHeldElsewhere lock;
+            LockHeldElsewhere lock("scoresb");
             QVERIFY(lock.Held());
             BoxAnswerer answerer({"OK"});
             WhenModal([&](QWidget*) { QTest::mouseClick(DialogForm->OkLabel, Qt::LeftButton); });
