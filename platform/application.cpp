@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/desktop.h"
 #include "platform/help.h"
 #include "platform/menubar.h"
 #include "platform/modal.h"
@@ -104,6 +106,7 @@ int& BeforeQt(int& argc, char** argv) {
     PrepareHighDpi();
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0) platformAsked = QString::fromLocal8Bit(argv[i + 1]);
+    ChooseWindowPlatform(!platformAsked.isEmpty());
     heldMessages = new std::vector<HeldMessage>;
     previousHandler = qInstallMessageHandler(HoldMessage);
     return argc;
@@ -194,9 +197,11 @@ Application* App() { return theApplication; }
 
 Application::Application(int& argc, char** argv) : QApplication(BeforeQt(argc, argv), argv) {
     ReleaseMessages();
+    ForgetWindowPlatformChoice();
     theApplication = this;
     // Only the main window ends the program, whatever other windows are still open.
     setQuitOnLastWindowClosed(false);
+    connect(this, &QGuiApplication::focusWindowChanged, this, &Application::KeepKeysWithTheModalWindow);
     DrawMenuBarChevronsWhenShown();
     DrawOwnTextsWithoutFallbackFonts();
 }
@@ -265,10 +270,37 @@ void Application::DestroyForms() {
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {
-    // Closing the main window ends the loop; the window has no say in it.
-    if (watched == mainForm_ && event->type() == QEvent::Close && static_cast<QCloseEvent*>(event)->isAccepted())
-        Terminate();
+    if (watched == mainForm_ && event->type() == QEvent::Close) {
+        // A question or the name dialog is answered first: the close box of the blocked main
+        // window does nothing then, on every desktop (some pass the click on to the window as a
+        // close, bypassing Qt's block), and the keys go back to the open window.
+        if (QWidget* modal = activeModalWidget()) {
+            event->ignore();
+            GiveKeysTo(modal);
+            return true;
+        }
+        // Closing the main window ends the loop; the window has no say in it.
+        if (static_cast<QCloseEvent*>(event)->isAccepted()) Terminate();
+    }
     return QApplication::eventFilter(watched, event);
+}
+
+void Application::GiveKeysTo(QWidget* modal) {
+    // Later, once the window system has finished handing the focus over.
+    QTimer::singleShot(0, modal, [modal] {
+        if (modal != activeModalWidget() || !modal->isVisible()) return;
+        modal->raise();
+        modal->activateWindow();
+    });
+}
+
+void Application::KeepKeysWithTheModalWindow(QWindow* focused) {
+    // A click on a window that a modal one blocks gives that window the keyboard on a Wayland
+    // compositor, and Qt lets no key through to it: the keys would reach no window at all.
+    QWidget* modal = activeModalWidget();
+    if (!modal || !focused || modal->windowHandle() == focused) return;
+    for (const OwnedForm& form : forms_)
+        if (form.window != modal && form.window->windowHandle() == focused) return GiveKeysTo(modal);
 }
 
 QWidget* Application::ModalOwner() const {

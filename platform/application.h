@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTranslator>
+#include <QWindow>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -98,6 +99,10 @@ private:
         FormEvents* events;
     };
     void Adopt(QWidget* window, FormEvents* events);
+    // Makes the open modal window the active one once more, on the next turn of the loop.
+    static void GiveKeysTo(QWidget* modal);
+    // When one of our windows that the open modal window blocks takes the keyboard.
+    void KeepKeysWithTheModalWindow(QWindow* focused);
 
     std::vector<OwnedForm> forms_;
     QPointer<QWidget> mainForm_;
