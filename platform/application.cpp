@@ -150,13 +150,23 @@ QPoint CentredFrame(const QWidget* window, const QMargins& margins) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return window->pos();
     const QRect available = screen->availableGeometry();
-    QRect frame(QPoint(), window->size().grownBy(margins));
-    frame.moveCenter(available.center());
+    const QSize frame = window->size().grownBy(margins);
+    // Half the spare room, rounded down: a screen's logical width at 3 (1280 / 3) is rounded up,
+    // and the rounded-up half would put the frame two device pixels right of the centre.
+    const QPoint centred(available.left() + (available.width() - frame.width()) / 2,
+                         available.top() + (available.height() - frame.height()) / 2);
     // On a screen smaller than the window, keep the title bar and the menu reachable.
-    return {std::max(frame.left(), available.left()), std::max(frame.top(), available.top())};
+    return {std::max(centred.x(), available.left()), std::max(centred.y(), available.top())};
 }
 
 const char* const FrameCentringName = "FrameCentring";
+
+// Margins of a frame the window manager has made. kwin without a decoration reports a frame that is
+// smaller than the client (right and bottom the client's size less one, negated): no frame at all.
+bool IsFrame(const QMargins& margins) {
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 &&
+           margins.bottom() >= 0;
+}
 
 // The frame's size is known only once the window manager has framed the mapped window. That has
 // usually happened by the first expose, which the first paint follows; a busy window manager frames
@@ -177,11 +187,17 @@ protected:
         } else if (watched == window_->windowHandle() &&
                    (event->type() == QEvent::Expose || event->type() == QEvent::Move)) {
             const QMargins margins = window_->windowHandle()->frameMargins();
-            if (!margins.isNull()) {
+            if (IsFrame(margins)) {
                 watched->removeEventFilter(this);
                 deleteLater();
-                // The widget learns its frame only after this event: place the frame itself.
-                window_->windowHandle()->setFramePosition(CentredFrame(window_, margins));
+                // The widget learns its frame only after this event: place the window itself. Its
+                // client, not its frame: at a whole scale above 1 Qt rounds each side of the frame
+                // to whole logical pixels (a border of 1 device pixel counts as 1 at 2, as 0 at 3),
+                // and a frame placed by that size misses the centre by a device pixel or two. The
+                // client's place in logical pixels is exact, and the window manager puts the frame
+                // around it.
+                const QPoint frame = CentredFrame(window_, margins);
+                window_->windowHandle()->setPosition(frame + QPoint(margins.left(), margins.top()));
             }
         }
         return false;
@@ -234,9 +250,10 @@ void Application::CentreOnScreen(QWidget* window) {
     if (window->minimumSize() == window->maximumSize()) window->setBaseSize(window->size());
     // A window shown before knows its frame. Otherwise the client is centred now and the frame once
     // the window manager has made it.
-    const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (!IsFrame(margins)) margins = QMargins();
     window->move(CentredFrame(window, margins));
-    if (margins.isNull() && !window->findChild<QObject*>(QLatin1String(FrameCentringName), Qt::FindDirectChildrenOnly))
+    if (!IsFrame(margins) && !window->findChild<QObject*>(QLatin1String(FrameCentringName), Qt::FindDirectChildrenOnly))
         new CentreFrameWhenKnown(window);
 }
 
@@ -323,6 +340,15 @@ int Application::ExecModal(QDialog& dialog) {
     // Without a window manager nobody else hands the keys back.
     if (active && active->isVisible()) active->activateWindow();
     return result;
+}
+
+void Application::ShowWithoutWaiting(QWidget& window) {
+    if (mainForm_ && mainForm_ != &window && platformName().startsWith(QLatin1String("wayland"))) {
+        window.winId();
+        mainForm_->winId();
+        window.windowHandle()->setTransientParent(mainForm_->windowHandle());
+    }
+    window.show();
 }
 
 MessageAnswer Application::MessageBox(const QString& text, MessageButtons buttons, QMessageBox::Icon icon) {

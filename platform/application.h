@@ -62,6 +62,10 @@ public:
     // Shows dialog modally, transient for ModalOwner(), and waits until it is closed; the window
     // that was active before is active again afterwards.
     int ExecModal(QDialog& dialog);
+    // Shows window without waiting. On Wayland it is made transient for the main window, so that
+    // the compositor places it over the game; elsewhere the window manager is left to stack the
+    // two as the player clicks them.
+    void ShowWithoutWaiting(QWidget& window);
 
     // Modal box with the title as caption, owned by ModalOwner(); the other windows take no input
     // meanwhile, and the window that was active before is active again afterwards. A question

@@ -142,7 +142,7 @@ void ShowRecordsWithoutWaiting() {
         ScoresForm->activateWindow();
         return;
     }
-    ScoresForm->show();
+    platform::App()->ShowWithoutWaiting(*ScoresForm);
 }
 
 }  // namespace records
