@@ -160,6 +160,34 @@ QPoint CentredFrame(const QWidget* window, const QMargins& margins) {
 }
 
 const char* const FrameCentringName = "FrameCentring";
+const char* const KeysBackName = "KeysBack";
+
+// When a window shown without waiting hides, its owner takes the keys: without a window manager
+// the X server would give them to the root window, and nothing of the game would have them.
+class KeysBackWhenHidden : public QObject {
+public:
+    KeysBackWhenHidden(QWidget* window, QWidget* owner) : QObject(window), window_(window), owner_(owner) {
+        setObjectName(QLatin1String(KeysBackName));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Hide && owner_ && owner_->isVisible() &&
+            !QApplication::activeModalWidget())
+            owner_->activateWindow();
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QPointer<QWidget> owner_;
+};
+
+void GiveKeysBackWhenHidden(QWidget& window, QWidget* owner) {
+    if (!window.findChild<QObject*>(QLatin1String(KeysBackName), Qt::FindDirectChildrenOnly))
+        new KeysBackWhenHidden(&window, owner);
+}
 
 // Margins of a frame the window manager has made. kwin without a decoration reports a frame that is
 // smaller than the client (right and bottom the client's size less one, negated): no frame at all.
@@ -349,6 +377,11 @@ void Application::ShowWithoutWaiting(QWidget& window) {
         window.windowHandle()->setTransientParent(mainForm_->windowHandle());
     }
     window.show();
+    // A window shown by the program, not by a click, is made active by no one else where there
+    // is no window manager, and a window manager may keep the keys with the window that had them.
+    window.raise();
+    window.activateWindow();
+    if (mainForm_ && mainForm_ != &window) GiveKeysBackWhenHidden(window, mainForm_);
 }
 
 MessageAnswer Application::MessageBox(const QString& text, MessageButtons buttons, QMessageBox::Icon icon) {
