@@ -53,7 +53,8 @@ desktop-file-validate "$work/root/usr/share/applications/invalid.morvanta.Morvan
 # name), and the entry says so, as desktops match the class against StartupWMClass.
 grep -qx 'StartupWMClass=invalid.morvanta.Morvanta' "$work/root/usr/share/applications/invalid.morvanta.Morvanta.desktop" ||
   fail "the desktop entry does not name the program's window class"
-grep -qa 'invalid\.morvanta\.Morvanta' "$work/root/usr/libexec/morvanta/morvanta" ||
+# Qt keeps its string literals as UTF-16.
+strings -e l "$work/root/usr/libexec/morvanta/morvanta" | grep -qx 'invalid\.morvanta\.Morvanta' ||
   fail "the program does not carry the desktop entry's name"
 # The launcher finds the program and the cues through its relative paths.
 sh -n "$work/root/usr/games/morvanta" || fail "the launcher is not a shell script"
