@@ -1,6 +1,7 @@
 // startup.cpp: the order of start-up and shutdown.
 #include "app/startup.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <exception>
 
@@ -44,6 +45,10 @@ void CreateMainWindow(platform::Application& application) {
     application.Title = QString::fromUtf8(ProgramTitle);
     application.HelpFile = QString::fromLatin1(HelpFileName);
     application.setWindowIcon(ProgramIcon());
+    // The desktop entry's name, as Wayland's app id and as X11's window class, by which the
+    // desktops find the game's icon and name for its windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral(MORVANTA_APP_ID));
+    QCoreApplication::setApplicationName(QStringLiteral(MORVANTA_APP_ID));
     // The game speaks only Russian, whatever the locale; without Qt's translation installed, Qt's
     // few own words (an edit box's context menu) stay English.
     application.UseQtTranslation(QStringLiteral("ru"));

@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/desktop.h"
 #include "platform/help.h"
 #include "platform/menubar.h"
 #include "platform/modal.h"
@@ -104,6 +106,7 @@ int& BeforeQt(int& argc, char** argv) {
     PrepareHighDpi();
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0) platformAsked = QString::fromLocal8Bit(argv[i + 1]);
+    ChooseWindowPlatform(!platformAsked.isEmpty());
     heldMessages = new std::vector<HeldMessage>;
     previousHandler = qInstallMessageHandler(HoldMessage);
     return argc;
@@ -147,13 +150,51 @@ QPoint CentredFrame(const QWidget* window, const QMargins& margins) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return window->pos();
     const QRect available = screen->availableGeometry();
-    QRect frame(QPoint(), window->size().grownBy(margins));
-    frame.moveCenter(available.center());
+    const QSize frame = window->size().grownBy(margins);
+    // Half the spare room, rounded down: a screen's logical width at 3 (1280 / 3) is rounded up,
+    // and the rounded-up half would put the frame two device pixels right of the centre.
+    const QPoint centred(available.left() + (available.width() - frame.width()) / 2,
+                         available.top() + (available.height() - frame.height()) / 2);
     // On a screen smaller than the window, keep the title bar and the menu reachable.
-    return {std::max(frame.left(), available.left()), std::max(frame.top(), available.top())};
+    return {std::max(centred.x(), available.left()), std::max(centred.y(), available.top())};
 }
 
 const char* const FrameCentringName = "FrameCentring";
+const char* const KeysBackName = "KeysBack";
+
+// When a window shown without waiting hides, its owner takes the keys: without a window manager
+// the X server would give them to the root window, and nothing of the game would have them.
+class KeysBackWhenHidden : public QObject {
+public:
+    KeysBackWhenHidden(QWidget* window, QWidget* owner) : QObject(window), window_(window), owner_(owner) {
+        setObjectName(QLatin1String(KeysBackName));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Hide && owner_ && owner_->isVisible() &&
+            !QApplication::activeModalWidget())
+            owner_->activateWindow();
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QPointer<QWidget> owner_;
+};
+
+void GiveKeysBackWhenHidden(QWidget& window, QWidget* owner) {
+    if (!window.findChild<QObject*>(QLatin1String(KeysBackName), Qt::FindDirectChildrenOnly))
+        new KeysBackWhenHidden(&window, owner);
+}
+
+// Margins of a frame the window manager has made. kwin without a decoration reports a frame that is
+// smaller than the client (right and bottom the client's size less one, negated): no frame at all.
+bool IsFrame(const QMargins& margins) {
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 &&
+           margins.bottom() >= 0;
+}
 
 // The frame's size is known only once the window manager has framed the mapped window. That has
 // usually happened by the first expose, which the first paint follows; a busy window manager frames
@@ -174,11 +215,17 @@ protected:
         } else if (watched == window_->windowHandle() &&
                    (event->type() == QEvent::Expose || event->type() == QEvent::Move)) {
             const QMargins margins = window_->windowHandle()->frameMargins();
-            if (!margins.isNull()) {
+            if (IsFrame(margins)) {
                 watched->removeEventFilter(this);
                 deleteLater();
-                // The widget learns its frame only after this event: place the frame itself.
-                window_->windowHandle()->setFramePosition(CentredFrame(window_, margins));
+                // The widget learns its frame only after this event: place the window itself. Its
+                // client, not its frame: at a whole scale above 1 Qt rounds each side of the frame
+                // to whole logical pixels (a border of 1 device pixel counts as 1 at 2, as 0 at 3),
+                // and a frame placed by that size misses the centre by a device pixel or two. The
+                // client's place in logical pixels is exact, and the window manager puts the frame
+                // around it.
+                const QPoint frame = CentredFrame(window_, margins);
+                window_->windowHandle()->setPosition(frame + QPoint(margins.left(), margins.top()));
             }
         }
         return false;
@@ -194,9 +241,11 @@ Application* App() { return theApplication; }
 
 Application::Application(int& argc, char** argv) : QApplication(BeforeQt(argc, argv), argv) {
     ReleaseMessages();
+    ForgetWindowPlatformChoice();
     theApplication = this;
     // Only the main window ends the program, whatever other windows are still open.
     setQuitOnLastWindowClosed(false);
+    connect(this, &QGuiApplication::focusWindowChanged, this, &Application::KeepKeysWithTheModalWindow);
     DrawMenuBarChevronsWhenShown();
     DrawOwnTextsWithoutFallbackFonts();
 }
@@ -229,9 +278,10 @@ void Application::CentreOnScreen(QWidget* window) {
     if (window->minimumSize() == window->maximumSize()) window->setBaseSize(window->size());
     // A window shown before knows its frame. Otherwise the client is centred now and the frame once
     // the window manager has made it.
-    const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (!IsFrame(margins)) margins = QMargins();
     window->move(CentredFrame(window, margins));
-    if (margins.isNull() && !window->findChild<QObject*>(QLatin1String(FrameCentringName), Qt::FindDirectChildrenOnly))
+    if (!IsFrame(margins) && !window->findChild<QObject*>(QLatin1String(FrameCentringName), Qt::FindDirectChildrenOnly))
         new CentreFrameWhenKnown(window);
 }
 
@@ -265,10 +315,37 @@ void Application::DestroyForms() {
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {
-    // Closing the main window ends the loop; the window has no say in it.
-    if (watched == mainForm_ && event->type() == QEvent::Close && static_cast<QCloseEvent*>(event)->isAccepted())
-        Terminate();
+    if (watched == mainForm_ && event->type() == QEvent::Close) {
+        // A question or the name dialog is answered first: the close box of the blocked main
+        // window does nothing then, on every desktop (some pass the click on to the window as a
+        // close, bypassing Qt's block), and the keys go back to the open window.
+        if (QWidget* modal = activeModalWidget()) {
+            event->ignore();
+            GiveKeysTo(modal);
+            return true;
+        }
+        // Closing the main window ends the loop; the window has no say in it.
+        if (static_cast<QCloseEvent*>(event)->isAccepted()) Terminate();
+    }
     return QApplication::eventFilter(watched, event);
+}
+
+void Application::GiveKeysTo(QWidget* modal) {
+    // Later, once the window system has finished handing the focus over.
+    QTimer::singleShot(0, modal, [modal] {
+        if (modal != activeModalWidget() || !modal->isVisible()) return;
+        modal->raise();
+        modal->activateWindow();
+    });
+}
+
+void Application::KeepKeysWithTheModalWindow(QWindow* focused) {
+    // A click on a window that a modal one blocks gives that window the keyboard on a Wayland
+    // compositor, and Qt lets no key through to it: the keys would reach no window at all.
+    QWidget* modal = activeModalWidget();
+    if (!modal || !focused || modal->windowHandle() == focused) return;
+    for (const OwnedForm& form : forms_)
+        if (form.window != modal && form.window->windowHandle() == focused) return GiveKeysTo(modal);
 }
 
 QWidget* Application::ModalOwner() const {
@@ -291,6 +368,20 @@ int Application::ExecModal(QDialog& dialog) {
     // Without a window manager nobody else hands the keys back.
     if (active && active->isVisible()) active->activateWindow();
     return result;
+}
+
+void Application::ShowWithoutWaiting(QWidget& window) {
+    if (mainForm_ && mainForm_ != &window && platformName().startsWith(QLatin1String("wayland"))) {
+        window.winId();
+        mainForm_->winId();
+        window.windowHandle()->setTransientParent(mainForm_->windowHandle());
+    }
+    window.show();
+    // A window shown by the program, not by a click, is made active by no one else where there
+    // is no window manager, and a window manager may keep the keys with the window that had them.
+    window.raise();
+    window.activateWindow();
+    if (mainForm_ && mainForm_ != &window) GiveKeysBackWhenHidden(window, mainForm_);
 }
 
 MessageAnswer Application::MessageBox(const QString& text, MessageButtons buttons, QMessageBox::Icon icon) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTranslator>
+#include <QWindow>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -61,6 +62,10 @@ public:
     // Shows dialog modally, transient for ModalOwner(), and waits until it is closed; the window
     // that was active before is active again afterwards.
     int ExecModal(QDialog& dialog);
+    // Shows window without waiting. On Wayland it is made transient for the main window, so that
+    // the compositor places it over the game; elsewhere the window manager is left to stack the
+    // two as the player clicks them.
+    void ShowWithoutWaiting(QWidget& window);
 
     // Modal box with the title as caption, owned by ModalOwner(); the other windows take no input
     // meanwhile, and the window that was active before is active again afterwards. A question
@@ -98,6 +103,10 @@ private:
         FormEvents* events;
     };
     void Adopt(QWidget* window, FormEvents* events);
+    // Makes the open modal window the active one once more, on the next turn of the loop.
+    static void GiveKeysTo(QWidget* modal);
+    // When one of our windows that the open modal window blocks takes the keyboard.
+    void KeepKeysWithTheModalWindow(QWindow* focused);
 
     std::vector<OwnedForm> forms_;
     QPointer<QWidget> mainForm_;

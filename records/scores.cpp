@@ -144,7 +144,7 @@ void ShowRecordsWithoutWaiting() {
         ScoresForm->activateWindow();
         return;
     }
-    ScoresForm->show();
+    platform::App()->ShowWithoutWaiting(*ScoresForm);
 }
 
 }  // namespace records

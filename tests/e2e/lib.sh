@@ -365,14 +365,27 @@ wave_data() {
   tail -c +45 "$1"
 }
 
-# played_last CUE: the disk driver's file holds the cue's samples from its start (a device is opened
-# per cue and the file is written afresh each time).
+# sound_after_silence FILE: the 16-bit samples of FILE from its first one that is not silent (none
+# when all are).
+sound_after_silence() {
+  first=$(LC_ALL=C cmp "$1" /dev/zero 2>/dev/null | sed -n 's/.* differ: .* \([0-9][0-9]*\),.*/\1/p')
+  [ -n "$first" ] || return 0
+  tail -c +$(((first - 1) / 2 * 2 + 1)) "$1"
+}
+
+# played_last CUE: the disk driver's file holds the cue's samples (a device is opened per cue and the
+# file is written afresh each time). The device may play silence before the cue (SDL writes a buffer
+# of it while the device is still paused), and the cue itself begins with silent samples: both files
+# are compared from their first sound.
 played_last() {
-  wave_data "$work/game/$1.wav" >"$work/cue.raw"
+  wave_data "$work/game/$1.wav" >"$work/cue-whole.raw"
+  sound_after_silence "$work/cue-whole.raw" >"$work/cue.raw"
   size=$(wc -c <"$work/cue.raw")
   for _ in $(seq 100); do
-    [ -f "$SDL_DISKAUDIOFILE" ] && [ "$(wc -c <"$SDL_DISKAUDIOFILE")" -ge "$size" ] &&
-      cmp -s -n "$size" "$work/cue.raw" "$SDL_DISKAUDIOFILE" && return 0
+    if [ -f "$SDL_DISKAUDIOFILE" ]; then
+      sound_after_silence "$SDL_DISKAUDIOFILE" >"$work/played-sound.raw"
+      [ "$(wc -c <"$work/played-sound.raw")" -ge "$size" ] && cmp -s -n "$size" "$work/cue.raw" "$work/played-sound.raw" && return 0
+    fi
     sleep 0.1
   done
   return 1
@@ -423,42 +436,71 @@ answer_box() {
   fail "the message box stayed open after $1"
 }
 
-# The ticks of Легко, Средне, Сложно and Звук as 0 or 1, read from the open Настройки menu: a tick
-# puts dark pixels at the foot of its stroke; an unchecked item shows only the menu's background
-# there (the first item, highlighted, its lighter blue).
+# The ticks of Легко, Средне, Сложно and Звук as 0 or 1, read from the open Настройки menu. Nothing
+# is taken from the default font's metrics: the items' rows are found in the popup itself, as the
+# bands of text right of the check column (the separator is a line, too thin for a band), and a tick
+# is the dark mark left of an item's text; an unchecked item shows only its background there (the
+# first item, highlighted, its blue).
 settings_ticks() {
-  # xwininfo, as xdotool adds the frame's offset once more under a window manager.
-  X=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $NF }')
-  Y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $NF }')
   focus
   xdotool key alt
   # Called as $(settings_ticks): what fails is said on stderr.
   wait_bar_lit "Настройки" >&2
   xdotool key Right Return
   wait_popup "Настройки" >&2
+  popup=""
+  for w in $(xdotool search --all --onlyvisible --pid "$child" --name '' 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && popup=$w
+  done
+  [ -n "$popup" ] || fail "the Настройки menu is not among the game's windows" >&2
+  # xwininfo, as xdotool adds the frame's offset once more under a window manager.
+  geometry=$(xwininfo -id "$popup" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { printf "%dx%d+%d+%d", w, h, x, y }')
   # The menu is painted some time after it opens: the screen is grabbed until the menu's light
-  # background covers the items and two grabs in a row show the same there.
+  # background covers most of it and two grabs in a row show the same there.
   previous=""
   shown=""
   for _ in $(seq 50); do
-    import -window root "$work/settings.png"
-    /usr/bin/convert "$work/settings.png" -crop "100x80+$((X + 55))+$((Y + 24))" +repage -depth 8 rgb:- >"$work/settings.rgb"
-    pixels=$(cksum <"$work/settings.rgb")
-    light=$(/usr/bin/convert -size 100x80 -depth 8 "rgb:$work/settings.rgb" -colorspace gray -format '%[fx:round(mean*100)]' info:)
+    import -window root "$work/settings-screen.png"
+    /usr/bin/convert "$work/settings-screen.png" -crop "$geometry" +repage "$work/settings.png"
+    pixels=$(/usr/bin/convert "$work/settings.png" -depth 8 rgb:- | cksum)
+    light=$(/usr/bin/convert "$work/settings.png" -colorspace gray -format '%[fx:round(mean*100)]' info:)
     [ "$light" -gt 60 ] && [ "$pixels" = "$previous" ] && { shown=yes; break; }
     previous=$pixels
     sleep 0.1
   done
   [ -n "$shown" ] || fail "the Настройки menu was never painted" >&2
   xdotool key Escape Escape
-  ticks=""
-  for row in 30 52 73 98; do
-    dark=$(/usr/bin/convert "$work/settings.png" -crop "8x8+$((X + 61))+$((Y + row - 4))" -colorspace gray \
-      -threshold 40% -negate -format '%[fx:round(mean*64)]' info:)
-    if [ "$dark" -gt 4 ]; then ticks="$ticks 1"; else ticks="$ticks 0"; fi
-  done
+  # A pixel is ink where it stands far from its row's background, read near the right edge, which
+  # no text of these items reaches.
+  ticks=$(/usr/bin/convert "$work/settings.png" -colorspace gray -depth 8 txt:- | awk -F'[,:() ]+' '
+    NR > 1 { v[$1, $2] = $4; if ($1 + 1 > w) w = $1 + 1; if ($2 + 1 > h) h = $2 + 1 }
+    function ink(x, y) { d = v[x, y] - v[w - 4, y]; return d > 100 || d < -100 }
+    END {
+      text = int(w / 4)
+      bands = 0
+      for (y = 0; y <= h; y++) {
+        lit = 0
+        for (x = text; y < h && x < w - 8; x++) if (ink(x, y)) { lit = 1; break }
+        if (lit && !inside) { inside = 1; top = y }
+        if (!lit && inside) {
+          inside = 0
+          if (y - top >= 4) { bands++; first[bands] = top; last[bands] = y - 1 }
+        }
+      }
+      if (bands != 4) { print "bands " bands; exit }
+      line = ""
+      for (b = 1; b <= 4; b++) {
+        dark = 0
+        for (y = first[b] - 3; y <= last[b] + 3; y++)
+          for (x = 2; x < text - 4; x++) if (y >= 0 && y < h && ink(x, y)) dark++
+        line = line (b > 1 ? " " : "") (dark > 4 ? 1 : 0)
+      }
+      print line
+    }')
+  case $ticks in bands*) fail "the Настройки menu shows not four items but $ticks" >&2 ;; esac
   focus
-  echo "${ticks# }"
+  echo "$ticks"
 }
 
 # Records files by hand. bytes N...: those byte values; le32 N: a little-endian 32-bit number.

@@ -5,7 +5,8 @@
 # records window and About and the game has the keys again; boxes are wide; modal windows offer no
 # minimise or maximise and do not stay minimised; the main window cannot be maximised; the main
 # window and About are centred by their frames; help opens beside the game, whole on the screen,
-# and Escape closes it.
+# and Escape closes it; the records window shown after a record has the keys, and once Escape has
+# closed it, the game has them.
 set -eu
 program=$1
 manager=${2:-}
@@ -354,6 +355,32 @@ until_true gone "$help" || fail "Escape did not close help"
 before=$(well_text)
 xdotool key Left
 until_true well_moved || fail "after help closed the board does not answer the arrows"
+stop_game
+
+# --- After a record: the records window shown then has the keys, Escape closes it after a click
+# into it, and the game has the keys again ---
+# A table of ten empty entries of 0 points: every game enters it.
+head -c 320 /dev/zero >scoresb
+start_game
+xdotool keydown Return
+wait_for_other "the name dialog"
+xdotool keyup Return
+dialog=$other
+until_true painted "$dialog" || fail "the name dialog was never painted"
+xdotool mousemove --window "$dialog" 89 71 click 1
+records_shown() {
+  records=$(others | grep -vx "$dialog" | head -n 1)
+  [ -n "$records" ]
+}
+until_true records_shown || fail "no records window after the name dialog's OK"
+has_keys() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+until_true has_keys "$records" || fail "the records window shown after a record does not have the keys"
+until_true painted "$records" || fail "the records window was never painted"
+# A click on its picture, away from the labels, as a player reading the table makes.
+xdotool mousemove --window "$records" 4 4 click 1
+xdotool key Escape
+until_true gone "$records" || fail "Escape did not close the records window shown after a record"
+until_true has_keys "$window" || fail "after the records window closed the keys went to $(xdotool getwindowfocus), not the game"
 stop_game
 
 echo "PASS${manager:+ (under $manager)}: keyboard mode shows, held keys answer nothing, boxes and help are placed and framed as they should be"

@@ -18,6 +18,13 @@ dialog_a=$(settle_until '^Имя героя!$')
 start_game '2024-01-02 03:07:00'
 game_b=$game child_b=$child
 dialog_b=$(settle_until '^Имя героя!$')
+# The window manager lets a program place its windows: the dialog's frame stands where it was
+# designed, though the dialog belongs to the main window.
+frame=$(xprop -id "$dialog_b" _NET_FRAME_EXTENTS | sed -n 's/.* = \([0-9]*\), [0-9]*, \([0-9]*\), [0-9]*$/\1 \2/p')
+left=$(xwininfo -id "$dialog_b" | awk '/Absolute upper-left X/ { print $NF }')
+top=$(xwininfo -id "$dialog_b" | awk '/Absolute upper-left Y/ { print $NF }')
+set -- $frame
+[ $((left - $1)),$((top - $2)) = 200,108 ] || fail "the name dialog's frame stands at $((left - $1)),$((top - $2)), not 200,108"
 click_at "$dialog_b" 89 71
 wait_window '^Таблица рекордов$' >/dev/null
 [ "$(points_of_entry 0 scoresb)" -gt 0 ] || fail "the second game's record is not in the file"

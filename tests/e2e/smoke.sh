@@ -1,9 +1,11 @@
 #!/bin/sh
-# smoke.sh PROGRAM: the real program on a real X display. Starts it with a pinned clock, moves the
-# first piece with keys, checks on a window grab that it moved, leaves through the menu with keys,
-# and expects exit code 0. A second start in the same second must deal the same first board.
+# smoke.sh PROGRAM APP_ID: the real program on a real X display. Starts it with a pinned clock,
+# checks that its window's class is the desktop entry's name APP_ID, moves the first piece with
+# keys, checks on a window grab that it moved, leaves through the menu with keys, and expects exit
+# code 0. A second start in the same second must deal the same first board.
 set -eu
 program=$1
+app_id=$2
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 
@@ -28,6 +30,9 @@ grab_board() {
 }
 
 start_game '2024-01-02 03:04:05'
+# Desktops find the window's icon and name by its class.
+class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\(.*\)"$/\1/p')
+[ "$class" = "$app_id" ] || fail "the window's class is '$class', not the desktop entry's name $app_id"
 grab_board first
 
 # The same squares, three columns to the left and two rows down.

@@ -49,6 +49,13 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/invalid.morvanta.M
   fail "appstreamcli rejects the metadata"
 desktop-file-validate "$work/root/usr/share/applications/invalid.morvanta.Morvanta.desktop" ||
   fail "desktop-file-validate rejects the desktop entry"
+# The program's windows carry the entry's name as their X11 class (its Wayland app id is the same
+# name), and the entry says so, as desktops match the class against StartupWMClass.
+grep -qx 'StartupWMClass=invalid.morvanta.Morvanta' "$work/root/usr/share/applications/invalid.morvanta.Morvanta.desktop" ||
+  fail "the desktop entry does not name the program's window class"
+# Qt keeps its string literals as UTF-16.
+strings -e l "$work/root/usr/libexec/morvanta/morvanta" | grep -qx 'invalid\.morvanta\.Morvanta' ||
+  fail "the program does not carry the desktop entry's name"
 # The launcher finds the program and the cues through its relative paths.
 sh -n "$work/root/usr/games/morvanta" || fail "the launcher is not a shell script"
 grep -q '\.\./libexec/morvanta/morvanta' "$work/root/usr/games/morvanta" || fail "the launcher does not point at the program"

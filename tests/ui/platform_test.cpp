@@ -1,6 +1,7 @@
 // platform_test.cpp: the window layer: the error guard, the order of windows, message boxes,
 // bitmaps by name and the key table.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -15,9 +16,11 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolButton>
+#include <QWindow>
 #include <memory>
 
 #include "platform/bitmap.h"
+#include "platform/desktop.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "platform/menubar.h"
@@ -218,6 +221,85 @@ private slots:
         QCOMPARE(QSet<QString>(answerer.seen[0].buttons.begin(), answerer.seen[0].buttons.end()),
                  QSet<QString>(captions.begin(), captions.end()));
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window));
+    }
+
+    // GNOME comes up through XWayland unless the player chose, or there is no X display to use.
+    void gnomeComesUpThroughXWayland_data() {
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<QByteArray>("desktop");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("platforms");
+        QTest::newRow("GNOME") << QByteArray() << QByteArray("GNOME") << QByteArray(":0") << QByteArray("xcb;wayland");
+        QTest::newRow("Ubuntu's GNOME") << QByteArray() << QByteArray("ubuntu:GNOME") << QByteArray(":1")
+                                        << QByteArray("xcb;wayland");
+        QTest::newRow("GNOME Classic") << QByteArray() << QByteArray("GNOME-Classic:GNOME") << QByteArray(":0")
+                                       << QByteArray("xcb;wayland");
+        QTest::newRow("lower case") << QByteArray() << QByteArray("gnome") << QByteArray(":0")
+                                    << QByteArray("xcb;wayland");
+        QTest::newRow("Wayland chosen") << QByteArray("wayland") << QByteArray("GNOME") << QByteArray(":0")
+                                        << QByteArray();
+        QTest::newRow("no X display") << QByteArray() << QByteArray("GNOME") << QByteArray() << QByteArray();
+        QTest::newRow("KDE") << QByteArray() << QByteArray("KDE") << QByteArray(":0") << QByteArray();
+        QTest::newRow("sway") << QByteArray() << QByteArray("sway") << QByteArray(":0") << QByteArray();
+        QTest::newRow("a name that only contains it")
+            << QByteArray() << QByteArray("GNOME-Flashback") << QByteArray(":0") << QByteArray();
+        QTest::newRow("no desktop") << QByteArray() << QByteArray() << QByteArray(":0") << QByteArray();
+    }
+    void gnomeComesUpThroughXWayland() {
+        QFETCH(QByteArray, asked);
+        QFETCH(QByteArray, desktop);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, platforms);
+        QCOMPARE(platform::WindowPlatformsFor(asked, desktop, display), platforms);
+    }
+
+    // A click on the close box of the main window while a question or the name dialog is open:
+    // KDE Plasma on Wayland passes it on as a close of that window (QWindow::close, which Qt's
+    // block of the window lets through), GNOME on Wayland gives the blocked window the keyboard.
+    // The open window is answered first, the game goes on, and the keys come back to that window.
+    void theMainWindowWaitsForTheOpenModalWindow_data() {
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<bool>("closeBox");  // else only a click that activates the main window
+        QTest::newRow("question, close box") << true << true;
+        QTest::newRow("dialog, close box") << false << true;
+        QTest::newRow("question, click") << true << false;
+        QTest::newRow("dialog, click") << false << false;
+    }
+    void theMainWindowWaitsForTheOpenModalWindow() {
+        QFETCH(bool, question);
+        QFETCH(bool, closeBox);
+        Fragile* window = nullptr;
+        platform::App()->CreateForm(window);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        bool stayed = false, keysBack = false;
+        WhenModal([&](QWidget* modal) {
+            QVERIFY(QTest::qWaitForWindowActive(modal));
+            bool mainTookKeys = false;
+            const auto watch = connect(qApp, &QGuiApplication::focusWindowChanged, [&](QWindow* focused) {
+                mainTookKeys = mainTookKeys || focused == window->windowHandle();
+            });
+            if (closeBox) window->windowHandle()->close();
+            window->activateWindow();
+            stayed = modal->isVisible() && window->isVisible() && !platform::App()->Terminated();
+            // Once the main window has had the keyboard, the open window must get it back.
+            keysBack = QTest::qWaitFor([&] { return mainTookKeys; }) &&
+                       QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; });
+            disconnect(watch);
+        });
+        if (question) {
+            platform::App()->MessageBox("Вопрос", platform::MessageButtons::YesNo);
+        } else {
+            QDialog dialog;
+            platform::App()->ExecModal(dialog);
+        }
+        QVERIFY2(stayed, "the close box closed something while the window was open");
+        QVERIFY2(keysBack, "the open window did not get the keyboard back");
+        QVERIFY(!platform::App()->Terminated());
+        // Once it is answered, the close box ends the program as before.
+        window->windowHandle()->close();
+        QVERIFY(platform::App()->Terminated());
     }
 
     // A key held down when a box opens repeats into it; only a fresh press may answer it.
