@@ -113,11 +113,7 @@ bool TMainForm::event(QEvent* event) {
 void TMainForm::keyPressEvent(QKeyEvent* event) {
     // Every key-down, auto-repeats included; modifiers are passed on and not looked at.
     std::uint16_t key = platform::VirtualKeyOf(*event);
-    {
-        // The erase and the paint of a move ask Qt for one update, of the rectangle around both.
-        const platform::CanvasBatch batch(Image->GetCanvas());
-        FormKeyDown(this, key, event->modifiers());
-    }
+    FormKeyDown(this, key, event->modifiers());
     // What the key changed is painted and sent to the screen now, not after a further turn of the
     // event loop: the repaint Qt has queued for this window is delivered at once.
     QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
