@@ -96,32 +96,34 @@ template <typename BringUp>
 void Changes::Take(const QImage& bitmap, BringUp bringUp) {
     if (shown_.isNull()) return;
     const qsizetype stride = bitmap.bytesPerLine();
+    const QRect bounds = bitmap.rect();
     // Each call of bits() checks whether the image must be detached: taken once.
     const uchar* nowBits = bitmap.constBits();
     uchar* shownBits = shown_.bits();
     for (int i = 0; i < count_; ++i) {
-        const QRect area = drawn_[i] & bitmap.rect();
+        const QRect area = drawn_[i] & bounds;
+        if (area.isEmpty()) continue;
         const size_t rowBytes = area.width() * sizeof(QRgb);
-        const size_t left = area.left() * sizeof(QRgb);
+        const qsizetype first = area.top() * stride + area.left() * qsizetype(sizeof(QRgb));
+        const uchar* now = nowBits + first;
+        uchar* shown = shownBits + first;
         if (!again_[i]) {
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                std::memcpy(shownBits + y * stride + left, nowBits + y * stride + left, rowBytes);
-            if (!area.isEmpty()) bringUp(area);
+            for (int y = area.top(); y <= area.bottom(); ++y, now += stride, shown += stride)
+                std::memcpy(shown, now, rowBytes);
+            bringUp(area);
             continue;
         }
         int runStart = -1;
-        for (int y = area.top(); y <= area.bottom() + 1; ++y) {
-            bool differs = false;
-            if (y <= area.bottom()) {
-                const size_t offset = y * stride + left;
-                differs = std::memcmp(nowBits + offset, shownBits + offset, rowBytes) != 0;
-                if (differs) std::memcpy(shownBits + offset, nowBits + offset, rowBytes);
+        for (int y = area.top(); y <= area.bottom(); ++y, now += stride, shown += stride) {
+            if (std::memcmp(now, shown, rowBytes) != 0) {
+                std::memcpy(shown, now, rowBytes);
+                if (runStart < 0) runStart = y;
+            } else if (runStart >= 0) {
+                bringUp(QRect(area.left(), runStart, area.width(), y - runStart));
+                runStart = -1;
             }
-            if (differs && runStart < 0) runStart = y;
-            if (differs || runStart < 0) continue;
-            bringUp(QRect(area.left(), runStart, area.width(), y - runStart));
-            runStart = -1;
         }
+        if (runStart >= 0) bringUp(QRect(area.left(), runStart, area.width(), area.bottom() + 1 - runStart));
     }
     count_ = 0;
 }

@@ -109,15 +109,17 @@ void PictureControl::DropCaches() {
     requested_ = QRect();
 }
 
+// Qt is asked each time for the rectangle around everything drawn since the last paint: the
+// erase and the paint of a move are then one rectangle, copied once, and not two that overlap.
 void PictureControl::Show(const QRect& area) {
     requested_ |= area;
     // At a fractional scale a device pixel on the area's edge also takes from the bitmap pixels
     // beside it, and Qt repaints only the device pixels that lie wholly inside what was asked.
     const qreal scale = devicePixelRatioF();
     if (scale != std::floor(scale))
-        update(area.adjusted(-1, -1, 1, 1));
+        update(requested_.adjusted(-1, -1, 1, 1));
     else
-        update(area);
+        update(requested_);
 }
 
 // A region of several rectangles (a label lies on the picture) clips the painter to that shape,
