@@ -114,9 +114,9 @@ void PictureControl::DropCaches() {
 void PictureControl::Show(const QRect& area) {
     requested_ |= area;
     // At a fractional scale a device pixel on the area's edge also takes from the bitmap pixels
-    // beside it, and Qt repaints only the device pixels that lie wholly inside what was asked.
-    const qreal scale = devicePixelRatioF();
-    if (scale != std::floor(scale))
+    // beside it, and Qt repaints only the device pixels that lie wholly inside what was asked. A
+    // change of scale repaints everything, so the scale of the last paint decides.
+    if (painted_ == Target::DeviceCopy && fractional_)
         update(requested_.adjusted(-1, -1, 1, 1));
     else
         update(requested_);
@@ -131,10 +131,11 @@ void PictureControl::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QTransform toDevice = painter.deviceTransform();
     const qreal scale = toDevice.m11();
+    fractional_ = scale != std::floor(scale);
     const QRegion& region = event->region();
     if (scale == 1) {
         PaintBitmap(painter, region);
-    } else if (scale != std::floor(scale) || !PaintIntoWindowImage(painter, region, int(scale))) {
+    } else if (fractional_ || !PaintIntoWindowImage(painter, region, int(scale))) {
         // The widget may start inside a device pixel (below a menu bar 19 pixels high, at 1.5):
         // the copy is made for that offset, so that it lies on the device grid.
         const QPointF phase(toDevice.dx() - std::floor(toDevice.dx()), toDevice.dy() - std::floor(toDevice.dy()));

@@ -123,6 +123,7 @@ private:
 
     enum class Target { None, Bitmap, WindowImage, DeviceCopy };
     Target painted_ = Target::None;  // the way of the last paint, whose target Changes follows
+    bool fractional_ = false;        // the scale of the last paint was not whole
     Changes changes_;
     DeviceCopy deviceCopy_;
     // The window's image the last straight paint went to, and the updates asked for since.
