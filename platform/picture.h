@@ -5,7 +5,8 @@
 // three ways:
 // - at scale 1, the bitmap's rectangle is copied through the painter as it is (PaintBitmap);
 // - at a whole factor, where the backing store is an image of 32-bit pixels that is not shared,
-//   straight into that image, each bitmap pixel a whole x whole square (PaintIntoWindowImage): a
+//   straight into that image through QImage::bits(), each bitmap pixel a whole x whole square
+//   (PaintIntoWindowImage; a shared image would be copied by bits() instead): a
 //   repaint of what was drawn since the last one, into the same image, writes only the squares
 //   that differ from what the image shows (Changes, platform/device_copy.h), so a key costs the
 //   cells it changed, written once; any other repaint enlarges its whole area;
