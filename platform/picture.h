@@ -1,4 +1,19 @@
 // picture.h: a control that shows a retained bitmap, and the canvas that paints into that bitmap.
+//
+// Every drawing lands in the bitmap at once and asks Qt to repaint its rectangle. The window's
+// backing store keeps what was painted, so a repaint brings only that rectangle to it, in one of
+// three ways:
+// - at scale 1, the bitmap's rectangle is copied through the painter as it is (PaintBitmap);
+// - at a whole factor, where the backing store is an image of 32-bit pixels that is not shared,
+//   straight into that image through QImage::bits(), each bitmap pixel a whole x whole square
+//   (PaintIntoWindowImage; a shared image would be copied by bits() instead): a
+//   repaint of what was drawn since the last one, into the same image, writes only the squares
+//   that differ from what the image shows (Changes, platform/device_copy.h), so a key costs the
+//   cells it changed, written once; any other repaint enlarges its whole area;
+// - elsewhere (a fractional scale above all), from a copy of the bitmap at the device's resolution
+//   (DeviceCopy), brought up to date where squares changed and copied 1:1 (PaintDeviceCopy).
+// DropCaches forgets what either of the last two keeps: on a new picture, a change of scale or
+// sub-pixel position, a new window image, and a switch between the ways.
 #pragma once
 
 #include <QColor>
@@ -7,6 +22,8 @@
 #include <QRegion>
 #include <QWidget>
 #include <vector>
+
+#include "platform/device_copy.h"
 
 class QPainter;
 
@@ -33,11 +50,15 @@ private:
     friend class CanvasBatch;
     void Shown(const QRect& area);
     void EndBatch();
+    // A row of at least this many pixels of the brush, to copy fills from: the copy moves wider
+    // words than a fill. The board fills with one colour, so the row is made once.
+    const uchar* BrushRow(int pixels);
 
     PictureControl& owner_;
     QRgb brush_ = qRgb(255, 255, 255);
     int batches_ = 0;
     QRect gathered_;
+    std::vector<QRgb> brushRow_;
 };
 
 // Gathers the changes made to a canvas while it lives; batches may nest.
@@ -82,23 +103,15 @@ protected:
 
 private:
     friend class Canvas;
-    // Bitmap pixels that no longer match the device copy.
-    void Stale(const QRect& area);
+    // Bitmap pixels drawn: Changes notes them, and Show asks Qt to repaint them.
+    void Drawn(const QRect& area) { changes_.Drawn(area); }
     void Show(const QRect& area);
-    // A drawing made in the bitmap: from source (its pixels from `from` on) or, without one, a fill.
-    void Drawn(const QRect& area, const QImage* source, QPoint from, QRgb colour);
-    void ForgetDrawn();
-    QImage Enlarged(const QImage& source, int whole);
-    // A row of at least this many pixels of the colour, to copy fills from.
-    const uchar* BrushRow(QRgb colour, int pixels);
-
     void SetBitmap(QImage image);
-    bool PaintStraight(QPainter& painter, const QRegion& region, int whole);
-    void PaintDeviceCopy(QPainter& painter, const QRegion& region);
-    void Enlarge(const QRect& area);
-    void StartResampled();
-    void Resample(const QRect& area);
-    void ResampleDevice(const QRect& device);
+    void DropCaches();
+    void PaintBitmap(QPainter& painter, const QRegion& region);
+    // False, with nothing written, where the window's image cannot be written straight.
+    bool PaintIntoWindowImage(QPainter& painter, const QRegion& region, int whole);
+    void PaintDeviceCopy(QPainter& painter, const QRegion& region, qreal scale, QPointF phase);
     // A picture named by its file is read when it is first wanted: a hidden window's at its first
     // showing, the board's when the first game is dealt.
     void Decode() const;
@@ -109,60 +122,15 @@ private:
     mutable bool pending_ = false;  // pictureFile_ is still to be read into bitmap_
     Canvas canvas_{*this};
 
-    // For a screen scale other than 1: the bitmap in the device pixels it covers (enlarged at a
-    // whole factor, resampled at a fractional one), for the scale and the sub-pixel position of
-    // its last paint, and what has changed since.
-    struct Tap {
-        int near;
-        int far;
-        int farWeight;  // 0..256, the share of the far source pixel in this device pixel
-    };
-    QImage deviceCopy_;
-    qreal deviceScale_ = 0;
-    int deviceWhole_ = 0;  // the scale when it is whole, else 0
-    QPointF devicePhase_;
-    std::vector<Tap> columnTaps_;
-    std::vector<Tap> rowTaps_;
-    std::vector<QRgb> resampledRows_[2];  // two bitmap rows resampled along x, for Resample
-    struct Tile {
-        QSize size;
-        QPointF phase;             // where the area starts inside its first device pixel
-        QRgb middle;               // a quick first test before the whole comparison
-        std::vector<QRgb> source;  // the area and one pixel around it
-        std::vector<QRgb> device;  // every device pixel that meets the area
-    };
-    struct Enlargement {
-        qint64 key;  // the source bitmap's cacheKey
-        int whole;
-        QImage image;
-    };
-    static constexpr size_t MaxEnlargements = 24;
-    std::vector<Enlargement> enlargements_;
-    static constexpr int TileSide = 64;
-    static constexpr size_t MaxTiles = 48;
-    std::vector<Tile> tiles_;
-    size_t nextTile_ = 0;
-    // A move changes a few cells: their own rectangles, or once there are many, the one around them.
-    static constexpr int StaleSlots = 16;
-    QRect stale_[StaleSlots];
-    int staleCount_ = 0;
-    // For a straight paint (see PaintStraight): its factor last time, 0 if it was not one, and
-    // what was drawn since.
-    struct DrawnArea {
-        QRect area;
-        QImage source;  // the source's enlargement, or null for a fill
-        QPoint from;    // where the area starts in the source, in its own pixels
-        QRgb colour;
-    };
-    static constexpr size_t MaxDrawn = 64;
-    int straightWhole_ = 0;
-    std::vector<DrawnArea> drawn_;
-    QRect requested_;                      // the updates asked for since
-    const uchar* straightBits_ = nullptr;  // the image painted last, to tell a new one
-    QSize straightSize_;
-    bool drawnOverflow_ = false;
-    std::vector<QRgb> brushRow_;
-    QRgb brushRowColour_ = 0;
+    enum class Target { None, Bitmap, WindowImage, DeviceCopy };
+    Target painted_ = Target::None;  // the way of the last paint, whose target Changes follows
+    bool fractional_ = false;        // the scale of the last paint was not whole
+    Changes changes_;
+    DeviceCopy deviceCopy_;
+    // The window's image the last straight paint went to, and the updates asked for since.
+    const uchar* windowBits_ = nullptr;
+    QSize windowSize_;
+    QRect requested_;
 };
 
 }  // namespace platform

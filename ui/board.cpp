@@ -2,6 +2,7 @@
 #include "ui/board.h"
 
 #include <QColor>
+#include <algorithm>
 #include <cstdio>
 
 namespace ui {
@@ -28,115 +29,65 @@ void FreeBoardImages() {
     for (auto& image : BlockImages) image.reset();
 }
 
-bool BoardView::PieceCells::Holds(int i, int j) const {
-    for (int k = 0; k < count; ++k)
-        if (column[k] == i && row[k] == j) return true;
-    return false;
+BoardView::BoardView(platform::Canvas& canvas) : canvas_(canvas) {
+    canvas_.SetBrushColour(Qt::black);
+    std::fill_n(&well_[0][0], sizeof well_ / sizeof(int), Unknown);
+    std::fill_n(&preview_[0][0], sizeof preview_ / sizeof(int), Unknown);
+    for (int* counter : {points_, lines_, blocks_}) std::fill_n(counter, 6, Unknown);
 }
 
-bool BoardView::PieceCells::operator==(const PieceCells& other) const {
-    if (count != other.count || colour != other.colour) return false;
-    for (int k = 0; k < count; ++k)
-        if (column[k] != other.column[k] || row[k] != other.row[k]) return false;
-    return true;
-}
-
-BoardView::PieceCells BoardView::CellsOfCurrentPiece() {
-    PieceCells cells;
-    const game::CurrentPieceState& piece = game::CurrentPiece;
-    cells.colour = piece.colour;
-    for (int i = 0; i < piece.width; ++i)
-        for (int j = 0; j < piece.height; ++j)
-            if (piece.shape[i][j] != 0 && cells.count < game::FrameSize * game::FrameSize) {
-                cells.column[cells.count] = piece.x + i;
-                cells.row[cells.count] = piece.y + j;
-                ++cells.count;
-            }
-    return cells;
-}
-
-BoardView::BoardView(platform::Canvas& canvas) : canvas_(canvas) { canvas_.SetBrushColour(Qt::black); }
-
-void BoardView::DrawCell(int px, int py, game::CellColour colour) {
-    DrawPendingErase();
+void BoardView::PaintCell(int px, int py, game::CellColour colour, int& shown) {
+    if (shown == colour) return;
+    shown = colour;
     if (colour != 0)
         canvas_.Draw(px, py, *BlockImages[colour - 1]);
     else
         canvas_.FillRect(px, py, px + CellSide, py + CellSide);
 }
 
+void BoardView::PaintDigit(int px, int py, int digit, int& shown) {
+    // A counter below zero cannot come from the rules; skipping its sign keeps the index in range.
+    if (digit < 0 || digit > 9 || shown == digit) return;
+    shown = digit;
+    canvas_.Draw(px, py, *DigitImages[digit]);
+}
+
 void BoardView::PaintWellCell(int i, int j, game::CellColour colour) {
-    DrawCell(WellLeft + CellSide * i, WellTop + CellSide * j, colour);
+    PaintCell(WellLeft + CellSide * i, WellTop + CellSide * j, colour, well_[i][j]);
 }
 
-void BoardView::DrawPendingErase() {
-    if (!erasePending_) return;
-    erasePending_ = false;
-    pieceShown_ = false;
-    const platform::CanvasBatch batch(canvas_);
-    for (int k = 0; k < erased_.count; ++k) PaintWellCell(erased_.column[k], erased_.row[k], 0);
+void BoardView::PaintPieceCells(game::CellColour colour) {
+    const game::CurrentPieceState& piece = game::CurrentPiece;
+    for (int i = 0; i < piece.width; ++i)
+        for (int j = 0; j < piece.height; ++j)
+            if (piece.shape[i][j] != 0) PaintWellCell(piece.x + i, piece.y + j, colour);
 }
 
-void BoardView::PaintCounter(int value, int top) {
+void BoardView::PaintCounter(int value, int top, int (&shown)[6]) {
     char text[16];
     std::snprintf(text, sizeof text, "%06ld", static_cast<long>(value));
     const platform::CanvasBatch batch(canvas_);
     // From one million on only the six leading digits fit.
-    for (int k = 0; k < 6; ++k) DrawDigit(SideLeft + CellSide * k, top, text[k] - '0');
+    for (int k = 0; k < 6; ++k) PaintDigit(SideLeft + CellSide * k, top, text[k] - '0', shown[k]);
 }
 
-void BoardView::PaintCell(int px, int py, game::CellColour colour) {
-    DrawCell(px, py, colour);
-    // It may have been one of the piece's.
-    pieceShown_ = false;
-}
-
-void BoardView::DrawDigit(int px, int py, int digit) {
-    DrawPendingErase();
-    // A counter below zero cannot come from the rules; skipping its sign keeps the index in range.
-    if (digit < 0 || digit > 9) return;
-    canvas_.Draw(px, py, *DigitImages[digit]);
-}
-
-void BoardView::PaintDigit(int px, int py, int digit) {
-    DrawDigit(px, py, digit);
-    pieceShown_ = false;
-}
-
-// Each request below asks the picture once for the rectangle around all its squares.
+// Each request below asks the picture once for the rectangle around all the squares it drew.
 
 void BoardView::PaintWell() {
     const platform::CanvasBatch batch(canvas_);
     for (int i = 0; i < game::WellColumns; ++i)
         for (int j = 0; j < game::WellRows; ++j) PaintWellCell(i, j, game::Well[i][j]);
-    pieceShown_ = false;
 }
 
 void BoardView::PaintPiece() {
-    const PieceCells now = CellsOfCurrentPiece();
     const platform::CanvasBatch batch(canvas_);
-    if (!erasePending_ || erased_.colour != now.colour) {
-        DrawPendingErase();
-        for (int k = 0; k < now.count; ++k) PaintWellCell(now.column[k], now.row[k], now.colour);
-    } else {
-        erasePending_ = false;
-        // Black is what lies under the piece: it never stands on a settled cell.
-        for (int k = 0; k < erased_.count; ++k)
-            if (!now.Holds(erased_.column[k], erased_.row[k])) PaintWellCell(erased_.column[k], erased_.row[k], 0);
-        for (int k = 0; k < now.count; ++k)
-            if (!erased_.Holds(now.column[k], now.row[k])) PaintWellCell(now.column[k], now.row[k], now.colour);
-    }
-    shown_ = now;
-    pieceShown_ = true;
+    PaintPieceCells(game::CurrentPiece.colour);
 }
 
+// Black is what lies under the piece: it never stands on a settled cell.
 void BoardView::ErasePiece() {
-    DrawPendingErase();
-    erased_ = CellsOfCurrentPiece();
-    erasePending_ = true;
-    // Cells that may not show the piece must be drawn black now: the paint that follows would skip
-    // those it covers again.
-    if (!pieceShown_ || !(erased_ == shown_)) DrawPendingErase();
+    const platform::CanvasBatch batch(canvas_);
+    PaintPieceCells(0);
 }
 
 void BoardView::PaintPreview() {
@@ -144,11 +95,12 @@ void BoardView::PaintPreview() {
     const game::NextPieceState& next = game::NextPiece;
     for (int i = 0; i < game::FrameSize; ++i)
         for (int j = 0; j < game::FrameSize; ++j)
-            DrawCell(SideLeft + CellSide * i, PreviewTop + CellSide * j, next.frame[i][j] * next.colour);
+            PaintCell(SideLeft + CellSide * i, PreviewTop + CellSide * j, next.frame[i][j] * next.colour,
+                      preview_[i][j]);
 }
 
-void BoardView::PaintPoints() { PaintCounter(game::GameState.Points, PointsTop); }
-void BoardView::PaintLines() { PaintCounter(game::GameState.Lines, LinesTop); }
-void BoardView::PaintBlocks() { PaintCounter(game::GameState.Blocks, BlocksTop); }
+void BoardView::PaintPoints() { PaintCounter(game::GameState.Points, PointsTop, points_); }
+void BoardView::PaintLines() { PaintCounter(game::GameState.Lines, LinesTop, lines_); }
+void BoardView::PaintBlocks() { PaintCounter(game::GameState.Blocks, BlocksTop, blocks_); }
 
 }  // namespace ui

@@ -28,7 +28,10 @@ void LoadBoardImages();
 void FreeBoardImages();
 
 // Paints the game state into canvas, at the fixed positions above; the board images must be
-// loaded. The main window owns the one view of its picture.
+// loaded. The view keeps a record of what each well square, preview square and counter digit shows,
+// and a request draws only the places whose content differs from it: a settle draws no well square,
+// a preview or a counter only the squares and digits that change. The main window owns the one view
+// of its picture.
 class BoardView {
 public:
     // Sets the canvas brush to black, the colour of every fill.
@@ -36,8 +39,6 @@ public:
     BoardView(const BoardView&) = delete;
     BoardView& operator=(const BoardView&) = delete;
 
-    void PaintCell(int px, int py, game::CellColour colour);
-    void PaintDigit(int px, int py, int digit);
     void PaintWell();
     void PaintPiece();
     void ErasePiece();
@@ -47,35 +48,23 @@ public:
     void PaintBlocks();
 
 private:
-    // The well cells a piece covers. A piece's box is at most FrameSize square.
-    struct PieceCells {
-        int count = 0;
-        int column[game::FrameSize * game::FrameSize];
-        int row[game::FrameSize * game::FrameSize];
-        game::CellColour colour = 0;
+    // A place whose content is not known yet: the picture's artwork, before the first request.
+    static constexpr int Unknown = -1;
 
-        bool Holds(int i, int j) const;
-        bool operator==(const PieceCells& other) const;
-    };
-    static PieceCells CellsOfCurrentPiece();
-
-    // PaintCell and PaintDigit without forgetting where the piece is shown.
-    void DrawCell(int px, int py, game::CellColour colour);
-    void DrawDigit(int px, int py, int digit);
+    // The square at (px, py) in colour, where shown (its entry in the record) says otherwise.
+    void PaintCell(int px, int py, game::CellColour colour, int& shown);
+    // The digit's image at (px, py), where shown says otherwise.
+    void PaintDigit(int px, int py, int digit, int& shown);
     void PaintWellCell(int i, int j, game::CellColour colour);
-    void DrawPendingErase();
-    void PaintCounter(int value, int top);
+    void PaintPieceCells(game::CellColour colour);
+    void PaintCounter(int value, int top, int (&shown)[6]);
 
     platform::Canvas& canvas_;
-    // The rules erase the piece and paint it again one step on: most of its cells stay as they
-    // are. The erase is held back until the paint that follows it, so that only the cells that
-    // differ are drawn and shown. Any other request draws a held-back erase first. Only an erase
-    // of the piece as the last PaintPiece drew it, with no well cell drawn since, is held back:
-    // any other erase is drawn at once, as the cells it covers may not show the piece.
-    PieceCells erased_;
-    bool erasePending_ = false;
-    PieceCells shown_;
-    bool pieceShown_ = false;
+    int well_[game::WellColumns][game::WellRows];
+    int preview_[game::FrameSize][game::FrameSize];
+    int points_[6];
+    int lines_[6];
+    int blocks_[6];
 };
 
 }  // namespace ui

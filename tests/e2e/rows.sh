@@ -1,6 +1,6 @@
 #!/bin/sh
 # rows.sh PROGRAM ORACLE: a whole planned game at Normal from a pinned seed. The keys clear one row
-# with the 7th piece and four at once with the 18th; after every step the board, the preview and the
+# with the 7th piece and four at once with the 18th; after every piece the board, the preview and the
 # three counters must be what the rules predict (board_oracle replays the same keys). One more piece
 # at the top ends the game with 162 points, a record: the name is typed into the dialog, the records
 # file is checked byte for byte and the records window must show the new row on top.
@@ -74,8 +74,10 @@ for keys_of_step in $steps; do
     expect_board "step$((step - 1))again" "$(expected $((step - 1)))"
   fi
   keys "$keys_of_step"
-  expect_board "step$step" "$(expected $step)"
+  # Once per piece, when it has settled: the settle repaints the counters, the preview and the new
+  # piece, and every move before it left its trace in the well (whole_scales.sh looks at moves).
   [ "$keys_of_step" = E ] || continue
+  expect_board "step$step" "$(expected $step)"
   placed=$((placed + 1))
   # The README's picture: the board after the 12th piece.
   [ "$placed" -eq 12 ] && [ -n "${MORVANTA_SCREENSHOT:-}" ] && cp "$work/step$step.png" "$MORVANTA_SCREENSHOT"
@@ -121,4 +123,4 @@ text_mask "$work/scores-after.png" 72 16 >"$work/after-row0.gray"
 close_window "$scores" '^Таблица рекордов$'
 menu 0 -1
 expect_exit "Выход"
-echo "PASS: one row, then four at once, every step as the rules say; the record entered, stored and shown"
+echo "PASS: one row, then four at once, the board after every piece as the rules say; the record entered, stored and shown"

@@ -1,6 +1,6 @@
 // board_test.cpp: the board view on a bare picture control, with no window around it: every
-// sequence of requests, the held-back erase included, ends in the picture that drawing each
-// request at once gives, and a piece that ends where it was shows nothing.
+// sequence of requests ends in the picture that drawing each request square by square gives, and
+// a request repaints only where the squares and digits it draws differ from what they showed.
 #include <QPaintEvent>
 #include <QRegion>
 #include <cstring>
@@ -127,34 +127,36 @@ private slots:
     }
 
     void viewSetsTheBrushToBlack() {
-        // The canvas starts with a white brush; the corner of the picture is stone, not black.
-        QVERIFY(!ui_testing::IsBlack(ui_testing::Square(picture->Bitmap(), 0, 0)));
+        // The canvas starts with a white brush; the well's artwork is black where the fill goes.
+        std::memset(game::Well, 0, sizeof game::Well);
         ui::BoardView view(picture->GetCanvas());
-        view.PaintCell(0, 0, 0);
-        QVERIFY(ui_testing::IsBlack(ui_testing::Square(picture->Bitmap(), 0, 0)));
+        view.PaintWell();
+        QVERIFY(ui_testing::IsBlack(ui_testing::Square(picture->Bitmap(), 10, 10)));
     }
 
     // Each step is one character: a request (E erase, P piece, W well, V preview, N points,
     // L lines, B blocks) or a change of the state between them (r right, d down, t turn, c colour,
-    // s the piece settled into the well, C a black cell painted over the piece's second square).
+    // s the piece settled into the well and the bottom row gone). Every row starts from the well,
+    // the preview and the counters drawn once, and a first P is drawn before the picture is looked at.
     void requestsEndInThePictureOfDrawingEachAtOnce_data() {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<bool>("showsOnlyWhatDiffers");
-        QTest::newRow("each request alone") << "WPVNLB" << false;
+        QTest::newRow("each request alone") << "WPVNLB" << true;
+        QTest::newRow("requests that change nothing") << "PVNLBW" << true;
         QTest::newRow("move right") << "PErP" << true;
         QTest::newRow("move down") << "PEdP" << true;
         QTest::newRow("turn") << "PEtP" << true;
-        QTest::newRow("erase and paint in place") << "PEP" << true;
+        // The erase draws the squares black, the paint draws them again: both are repainted.
+        QTest::newRow("erase and paint in place") << "PEP" << false;
         QTest::newRow("colour changes between") << "PEcP" << true;
-        QTest::newRow("erase and leave") << "PErV" << false;
-        QTest::newRow("well after an erase") << "PErWP" << false;
-        QTest::newRow("counter after an erase") << "PErNP" << false;
-        QTest::newRow("erase twice") << "PEErP" << false;
+        QTest::newRow("erase and leave") << "PErV" << true;
+        QTest::newRow("well after an erase") << "PErWP" << true;
+        QTest::newRow("counter after an erase") << "PErNP" << true;
+        QTest::newRow("erase twice") << "PEErP" << true;
         QTest::newRow("erase where the piece is not shown") << "PErErP" << false;
         QTest::newRow("erase before any paint") << "ErP" << false;
-        QTest::newRow("erase after the well covered the piece") << "PWErP" << false;
-        QTest::newRow("erase after a cell covered the piece") << "PCEdP" << false;
-        QTest::newRow("settle, rows gone") << "PEdPsWLNBVP" << false;
+        QTest::newRow("erase after the well covered the piece") << "PWErP" << true;
+        QTest::newRow("settle, rows gone") << "PEdPsWLNBVP" << true;
         QTest::newRow("many moves") << "PErPErPEdPEtPEtPErP" << false;
     }
     void requestsEndInThePictureOfDrawingEachAtOnce() {
@@ -162,19 +164,8 @@ private slots:
         QFETCH(bool, showsOnlyWhatDiffers);
         ui::BoardView view(picture->GetCanvas());
         Reference reference(picture->Bitmap());
-        // A first paint of the piece is part of the picture before, so that the move is all we see.
-        if (steps.startsWith(QLatin1Char('P'))) {
-            view.PaintPiece();
-            reference.Piece(false);
-            steps.remove(0, 1);
-        }
-        picture->show();
-        QVERIFY(QTest::qWaitForWindowExposed(picture));
-        QCoreApplication::processEvents();
-        const QImage before = picture->Bitmap();
-        PaintSpy spy(picture);
-        for (const QChar step : steps) {
-            switch (step.toLatin1()) {
+        const auto request = [&](char step) {
+            switch (step) {
             case 'E': view.ErasePiece(), reference.Piece(true); break;
             case 'P': view.PaintPiece(), reference.Piece(false); break;
             case 'W': view.PaintWell(), reference.Well(); break;
@@ -182,11 +173,6 @@ private slots:
             case 'N': view.PaintPoints(), reference.Counter(game::GameState.Points, 30); break;
             case 'L': view.PaintLines(), reference.Counter(game::GameState.Lines, 80); break;
             case 'B': view.PaintBlocks(), reference.Counter(game::GameState.Blocks, 130); break;
-            case 'C': {
-                const QPoint at(10 + 20 * game::CurrentPiece.x, 10 + 20 * (game::CurrentPiece.y + 1));
-                view.PaintCell(at.x(), at.y(), 0), reference.Cell(at.x(), at.y(), 0);
-                break;
-            }
             case 'r': ++game::CurrentPiece.x; break;
             case 'd': ++game::CurrentPiece.y; break;
             case 't': Turn(); break;
@@ -197,6 +183,21 @@ private slots:
                 break;
             default: QFAIL("unknown step");
             }
+        };
+        for (const char step : {'W', 'V', 'N', 'L', 'B'}) request(step);
+        // A first paint of the piece is part of the picture before, so that the move is all we see.
+        if (steps.startsWith(QLatin1Char('P'))) {
+            request('P');
+            steps.remove(0, 1);
+        }
+        picture->show();
+        QVERIFY(QTest::qWaitForWindowExposed(picture));
+        QCoreApplication::processEvents();
+        const QImage before = picture->Bitmap();
+        PaintSpy spy(picture);
+        for (const QChar step : steps) {
+            request(step.toLatin1());
+            if (QTest::currentTestFailed()) return;
         }
         QCOMPARE(picture->Bitmap(), reference.Picture());
         if (!showsOnlyWhatDiffers) return;
@@ -210,7 +211,7 @@ private slots:
         }
     }
 
-    // Each view holds back its own erase and draws only through its own canvas.
+    // Each view keeps its own record and draws only through its own canvas.
     void viewsOfTwoPicturesAreIndependent() {
         platform::PictureControl other;
         other.setPictureFile(BoardPicture);

@@ -165,7 +165,9 @@ private slots:
             otherClosedLoopRunning = !platform::App()->Terminated();
             main->close();
         });
+        // Single-shot, so that a watchdog that ended the loop itself no longer counts as active.
         QTimer watchdog;
+        watchdog.setSingleShot(true);
         watchdog.callOnTimeout(platform::App(), &platform::Application::Terminate);
         watchdog.start(5000);
         platform::App()->Run();
@@ -307,32 +309,50 @@ private slots:
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("marked");  // the repeats carry Qt's auto-repeat mark
         const int ask = int(platform::MessageButtons::YesNo);
-        QTest::newRow("notice, Enter") << int(platform::MessageButtons::Ok) << int(Qt::Key_Return)
-                                       << int(platform::MessageAnswer::Ok);
+        const int notice = int(platform::MessageButtons::Ok);
+        QTest::newRow("notice, Enter") << notice << int(Qt::Key_Return) << int(platform::MessageAnswer::Ok) << true;
         // A fresh press on a question takes its default, Нет: a stray key throws nothing away.
-        QTest::newRow("question, Enter") << ask << int(Qt::Key_Return) << int(platform::MessageAnswer::No);
-        QTest::newRow("question, Space") << ask << int(Qt::Key_Space) << int(platform::MessageAnswer::No);
+        QTest::newRow("question, Enter") << ask << int(Qt::Key_Return) << int(platform::MessageAnswer::No) << true;
+        QTest::newRow("question, Space") << ask << int(Qt::Key_Space) << int(platform::MessageAnswer::No) << true;
+        // A busy program reads the release and the press of a repeat apart, and Qt leaves them unmarked.
+        QTest::newRow("notice, Enter, unmarked")
+            << notice << int(Qt::Key_Return) << int(platform::MessageAnswer::Ok) << false;
+        QTest::newRow("question, Space, unmarked")
+            << ask << int(Qt::Key_Space) << int(platform::MessageAnswer::No) << false;
     }
     void heldKeysDoNotAnswerABox() {
         QFETCH(int, buttons);
         QFETCH(int, key);
         QFETCH(int, answer);
+        QFETCH(bool, marked);
         Fragile* window = nullptr;
         platform::App()->CreateForm(window);
         window->show();
         bool stillOpen = false;
         WhenModal([&](QWidget* box) {
             QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
-            for (int i = 0; i < 5; ++i) {
-                // The platform sends each repeat as a release and a press, both marked.
-                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+            // Repeats 30 ms apart, each a release and a press at the same moment, as X sends them.
+            for (quint64 at = 1000; at < 1150; at += 30) {
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), marked);
+                release.setTimestamp(at);
                 QApplication::sendEvent(focus, &release);
-                QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), marked);
+                repeat.setTimestamp(at);
                 QApplication::sendEvent(focus, &repeat);
             }
             stillOpen = box->isVisible();
-            QTest::keyClick(focus, Qt::Key(key));
+            // The player lets go and presses again, later.
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            release.setTimestamp(1200);
+            QApplication::sendEvent(focus, &release);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            press.setTimestamp(1300);
+            QApplication::sendEvent(focus, &press);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+            up.setTimestamp(1380);
+            QApplication::sendEvent(focus, &up);
         });
         const auto got = platform::App()->MessageBox("Текст", platform::MessageButtons(buttons));
         QVERIFY(stillOpen);

@@ -161,6 +161,8 @@ private slots:
         const int code = RunProgram([&] {
             looked = true;
             MainForm->close();
+            // The loop ends of itself; the helper would end it afterwards anyway.
+            QVERIFY(platform::App()->Terminated());
         });
         QVERIFY(looked);
         QCOMPARE(code, 0);

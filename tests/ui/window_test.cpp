@@ -3,12 +3,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -67,6 +69,47 @@ int OccupiedCells(const game::PieceShape& shape) {
     for (const auto& column : shape)
         for (int cell : column) n += cell != 0;
     return n;
+}
+
+// The window as its backing store holds it, which is what the screen shows: unlike a widget's
+// grab, nothing is painted anew for it, so a device pixel a repaint left stale shows.
+QImage Screen() {
+    QPaintDevice* device = MainForm->backingStore()->paintDevice();
+    if (device->devType() == QInternal::Pixmap)
+        return static_cast<QPixmap*>(device)->toImage().convertToFormat(QImage::Format_RGB32);
+    if (device->devType() == QInternal::Image)
+        return static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+    return {};
+}
+
+// Fills the bottom row except under the piece's lowest cells, drops the piece there and settles
+// it: the row is complete and goes, and the whole well is drawn again.
+void SettleIntoAFullRow() {
+    const auto& p = game::CurrentPiece;
+    for (int i = 0; i < game::WellColumns; ++i) {
+        const int k = i - p.x;
+        game::Well[i][game::WellRows - 1] = k >= 0 && k < p.width && p.shape[k][p.height - 1] ? 0 : 1 + i % 9;
+    }
+    MainForm->Board().PaintWell();
+    for (int row = 0; row < game::WellRows; ++row) Press(Qt::Key_Down);
+    const int lines = game::GameState.Lines;
+    Press(Qt::Key_Return);
+    QCOMPARE(game::GameState.Lines, lines + 1);
+}
+
+// Moves and turns, a settle that removes a row, more moves, a new game and a move in it; each key
+// painted as it comes.
+void PlayMovesSettleAndNewGame(bool settle) {
+    for (int key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down,
+                    Qt::Key_Space, Qt::Key_Left})
+        Press(key);
+    if (!settle) return;
+    SettleIntoAFullRow();
+    for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Space, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) Press(key);
+    DealWithoutQuestion();
+    QCoreApplication::processEvents();
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Down);
 }
 
 // Collects the rectangles that a widget repaints.
@@ -164,12 +207,14 @@ private slots:
 
     void cellColoursUseTheirOwnImage() {
         // Colour c is BLOCK(c-1): 1 red, 9 white.
-        MainForm->Board().PaintCell(10, 390, 1);
+        game::Well[0][19] = 1;
+        game::Well[1][19] = 9;
+        MainForm->Board().PaintWell();
         QCOMPARE(Picture().pixel(10 + 10, 390 + 10) & 0xffffff, 0xfe0000u);
-        MainForm->Board().PaintCell(30, 390, 9);
         QCOMPARE(Picture().pixel(30 + 10, 390 + 10) & 0xffffff, 0xffffffu);
-        MainForm->Board().PaintCell(10, 390, 0);
-        QVERIFY(IsBlack(Square(Picture(), 10, 390)));
+        game::Well[0][19] = game::Well[1][19] = 0;
+        MainForm->Board().PaintWell();
+        QVERIFY(IsBlack(Square(Picture(), 10, 390)) && IsBlack(Square(Picture(), 30, 390)));
     }
 
     void moveRepaintsOldSquaresBlackNewInColourAndNothingElse() {
@@ -231,9 +276,9 @@ private slots:
         QCOMPARE(acted, game);
     }
 
-    // The rules erase the piece and paint it again; only the cells that differ are drawn. A square
-    // turned in place differs in none, so nothing may be repainted.
-    void turningASquareInPlaceRepaintsNothing() {
+    // The rules erase the piece and paint it again. A square turned in place is drawn black and
+    // then in its colour: the picture ends as it was, and only the square's own cells are repainted.
+    void turningASquareInPlaceRepaintsOnlyItsSquares() {
         MainForm->Board().ErasePiece();
         MainForm->Board().PaintWell();
         auto& piece = game::CurrentPiece;
@@ -250,7 +295,7 @@ private slots:
         Press(Qt::Key_Space);
         QCoreApplication::processEvents();
         QCOMPARE(std::make_pair(piece.x, piece.y), std::make_pair(5, 8));
-        QVERIFY(spy.painted.isEmpty());
+        QVERIFY(QRect(WellSquare(5, 8), QSize(40, 40)).contains(spy.painted.boundingRect()));
         QCOMPARE(Picture(), before);
         // And the next move draws from there as usual.
         Press(Qt::Key_Left);
@@ -696,34 +741,40 @@ private slots:
         QCOMPARE(game::CurrentPiece.y, y + 1);
     }
 
-    // Also run at other screen scales: every device pixel must be a copy of one picture pixel,
-    // never a blend, and a screen of 1.5 must be rounded to a whole factor; after moves and turns
-    // too, when only the changed cells were brought up to date at the device's resolution.
+    // Also run at other screen scales: every device pixel on the screen must be a copy of one
+    // picture pixel, never a blend, and a screen of 1.5 must be rounded to a whole factor; after
+    // moves and turns too, and after a settle that removes a row and a new game, where each repaint
+    // brought only the changed cells up to date at the device's resolution.
     void boardIsShownSharpAtTheScreenScale_data() {
-        QTest::addColumn<bool>("afterMoves");
-        QTest::newRow("as dealt") << false;
-        QTest::newRow("after moves and turns") << true;
+        QTest::addColumn<int>("play");
+        QTest::newRow("as dealt") << 0;
+        QTest::newRow("after moves and turns") << 1;
+        QTest::newRow("after a settle with a row gone and a new game") << 2;
     }
     void boardIsShownSharpAtTheScreenScale() {
-        QFETCH(bool, afterMoves);
+        QFETCH(int, play);
         MainForm->repaint();
-        if (afterMoves) {
-            for (int key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down,
-                            Qt::Key_Space, Qt::Key_Left})
-                Press(key);
-            MainForm->repaint();
-        }
-        const QImage shown = MainForm->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (play > 0) PlayMovesSettleAndNewGame(play == 2);
+        QCoreApplication::processEvents();
+        const QImage screen = Screen();
         const qreal scale = MainForm->devicePixelRatioF();
         if (qEnvironmentVariableIsSet("MORVANTA_TEST_EXPECT_SCALE"))
             QCOMPARE(scale, qEnvironmentVariable("MORVANTA_TEST_EXPECT_SCALE").toDouble());
         if (scale != std::floor(scale)) QSKIP("a fractional scale has no whole squares of device pixels");
-        QCOMPARE(shown.size(), QSize(qRound(420 * scale), qRound(420 * scale)));
+        const QPoint origin = MainForm->Image->mapTo(MainForm, QPoint()) * scale;
+        const int side = qRound(420 * scale);
+        QVERIFY2(screen.rect().contains(QRect(origin, QSize(side, side))),
+                 qPrintable(QString("%1x%2 %3,%4 dpr %5")
+                                .arg(screen.width())
+                                .arg(screen.height())
+                                .arg(origin.x())
+                                .arg(origin.y())
+                                .arg(screen.devicePixelRatio())));
         const QImage& picture = Picture();
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
                 const QRgb want = picture.pixel(int(x / scale), int(y / scale));
-                if (shown.pixel(x, y) != want)
+                if (screen.pixel(origin.x() + x, origin.y() + y) != want)
                     QFAIL(qPrintable(QString("device pixel %1,%2 at scale %3").arg(x).arg(y).arg(scale)));
             }
     }
@@ -768,14 +819,21 @@ private slots:
 
     // After moves and turns, each device pixel the picture covers shows the average of the
     // picture's pixels under it: no seams where the repainted rectangles meet, nothing stale.
+    void fractionalScaleShowsThePictureAveragedAfterMoves_data() {
+        QTest::addColumn<bool>("settle");
+        QTest::newRow("after moves and turns") << false;
+        // The next piece comes into the well in the colour the preview showed it in, at another
+        // position within a device pixel.
+        QTest::newRow("after a settle with a row gone and a new game") << true;
+    }
     void fractionalScaleShowsThePictureAveragedAfterMoves() {
+        QFETCH(bool, settle);
         const qreal scale = MainForm->devicePixelRatioF();
         if (scale == std::floor(scale)) QSKIP("whole factors copy pixels, see boardIsShownSharpAtTheScreenScale");
-        MainForm->grab();
-        for (int key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down,
-                        Qt::Key_Space, Qt::Key_Left})
-            Press(key);
-        const QImage shown = MainForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        MainForm->repaint();
+        PlayMovesSettleAndNewGame(settle);
+        QCoreApplication::processEvents();
+        const QImage shown = Screen();
         const QImage& picture = Picture();
         const QPoint origin = MainForm->Image->pos();
         // The part of bitmap pixel i that device pixel d covers, in bitmap pixels.
