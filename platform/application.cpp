@@ -120,11 +120,12 @@ void ReleaseMessages() {
     heldMessages = nullptr;
 }
 
-// The game's own texts are written in Russian and plain Latin letters, digits and signs. Finding the
-// fallback fonts for a font is the costliest step of the first text drawn, and a font that has all
-// of those characters never needs them for our texts: then only the controls that show what a player
-// typed (a name in its entry, in the records table, in a box) keep their fallbacks, for a character
-// the font lacks. A font without all of them keeps its fallbacks everywhere.
+// The game's own texts outside the help are written in Russian and plain Latin letters, digits and
+// signs. Finding the fallback fonts for a font is the costliest step of the first text drawn, and a
+// font that has all of those characters never needs them for those texts. Fallbacks stay where a
+// text may go beyond them: the controls that show what a player typed (a name in its entry, in the
+// records table, in a box) and the help, whose arrows and other faces (bold headings, code) many a
+// default font lacks. A font without all of them keeps its fallbacks everywhere.
 void DrawOwnTextsWithoutFallbackFonts() {
     // Set explicitly, so that it is not taken from the application font below.
     QFont merged = QApplication::font();
@@ -132,14 +133,10 @@ void DrawOwnTextsWithoutFallbackFonts() {
     QFont alone = merged;
     alone.setStyleStrategy(QFont::StyleStrategy(alone.styleStrategy() | QFont::NoFontMerging));
     const QFontMetrics metrics(alone);
-    // Yo in both cases and the two guillemets, printable ASCII, then the Cyrillic A to ya.
-    QString ours = QStringLiteral(u"\u0401\u0451\u00ab\u00bb");
-    for (char16_t c = 0x20; c < 0x7f; ++c) ours += QChar(c);
-    for (char16_t c = 0x0410; c <= 0x044f; ++c) ours += QChar(c);
-    for (const QChar c : ours)
+    for (const QChar c : CharactersOfOwnTexts())
         if (!metrics.inFont(c)) return;
     QApplication::setFont(alone);
-    for (const char* names : {"QLabel", "QLineEdit"}) QApplication::setFont(merged, names);
+    for (const char* names : {"QLabel", "QLineEdit", "QTextBrowser"}) QApplication::setFont(merged, names);
 }
 
 // Where the window's frame (of these margins around its client area) stands centred on its screen.
@@ -191,6 +188,15 @@ private:
 }  // namespace
 
 Application* App() { return theApplication; }
+
+QString CharactersOfOwnTexts() {
+    // Yo in both cases, the two guillemets and the dash (the help's title), printable ASCII, then
+    // the Cyrillic A to ya.
+    QString ours = QStringLiteral(u"\u0401\u0451\u00ab\u00bb\u2014");
+    for (char16_t c = 0x20; c < 0x7f; ++c) ours += QChar(c);
+    for (char16_t c = 0x0410; c <= 0x044f; ++c) ours += QChar(c);
+    return ours;
+}
 
 Application::Application(int& argc, char** argv) : QApplication(BeforeQt(argc, argv), argv) {
     ReleaseMessages();
