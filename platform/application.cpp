@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <fontconfig/fontconfig.h>
 
 #include "platform/help.h"
 #include "platform/menubar.h"
@@ -120,6 +123,50 @@ void ReleaseMessages() {
     heldMessages = nullptr;
 }
 
+// Fontconfig's generic families, as Qt names them for the default font of a desktop without a
+// theme of its own.
+bool IsGenericFamily(const QString& family) {
+    for (const char* generic : {"Sans Serif", "Serif", "Monospace", "sans-serif", "serif", "monospace"})
+        if (family.compare(QLatin1String(generic), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// The face Qt draws font in when its family is one of the generic families, found as Qt's own
+// fallback search finds it: the same request to fontconfig (the family, the slant and the system's
+// language, as for text of no particular script), whose best match heads the list Qt sorts every
+// font of the system into. That list costs more than the whole rest of the first frame where a
+// desktop's thousands of fonts are installed; the best match alone costs a small part of it. Empty
+// for a family of its own, or when fontconfig has no answer.
+QString ConcreteFamily(const QFont& font) {
+    if (!IsGenericFamily(font.family())) return {};
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return {};
+    const QByteArray family = font.family().toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    const int slant = font.style() == QFont::StyleItalic    ? FC_SLANT_ITALIC
+                      : font.style() == QFont::StyleOblique ? FC_SLANT_OBLIQUE
+                                                            : FC_SLANT_ROMAN;
+    FcPatternAddInteger(pattern, FC_SLANT, slant);
+    if (FcPattern* defaults = FcPatternCreate()) {
+        FcDefaultSubstitute(defaults);
+        FcValue language;
+        if (FcPatternGet(defaults, FC_LANG, 0, &language) == FcResultMatch)
+            FcPatternAdd(pattern, FC_LANG, language, FcTrue);
+        FcPatternDestroy(defaults);
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    QString found;
+    FcChar8* name = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
+        found = QString::fromUtf8(reinterpret_cast<const char*>(name));
+    if (match) FcPatternDestroy(match);
+    return found;
+}
+
 // The game's own texts outside the help are written in Russian and plain Latin letters, digits and
 // signs. Finding the fallback fonts for a font is the costliest step of the first text drawn, and a
 // font that has all of those characters never needs them for those texts. Fallbacks stay where a
@@ -132,6 +179,14 @@ void DrawOwnTextsWithoutFallbackFonts() {
     merged.setStyleStrategy(QFont::StyleStrategy(merged.styleStrategy() & ~QFont::NoFontMerging));
     QFont alone = merged;
     alone.setStyleStrategy(QFont::StyleStrategy(alone.styleStrategy() | QFont::NoFontMerging));
+    // The same face by its own name, so that no later font of it is looked up through the alias;
+    // the fonts that keep their fallbacks keep the alias, whose list of fallbacks is the desktop's.
+    if (const QString concrete = ConcreteFamily(alone); !concrete.isEmpty()) {
+        QFont named = alone;
+        named.setFamily(concrete);
+        // Where Qt knows the face by another name, the alias stays.
+        if (QFontInfo(named).family() == concrete) alone = named;
+    }
     const QFontMetrics metrics(alone);
     for (const QChar c : CharactersOfOwnTexts())
         if (!metrics.inFont(c)) return;

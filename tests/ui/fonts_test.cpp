@@ -130,13 +130,14 @@ class FontsTest : public QObject {
 
     QTemporaryDir folder;
 
-    static QList<QWidget*> Windows() { return {MainForm, ScoresForm, DialogForm, AboutForm}; }
+    static QList<QWidget*> Windows() { return {MainForm, ScoresForm, &records::NameDialog(), AboutForm}; }
 
 private slots:
     void initTestCase() {
         // The face this run was meant to have as the default; where it is not installed, skip.
         const QString wanted = qEnvironmentVariable("MORVANTA_TEST_DEFAULT_FONT");
-        const QString family = QFontInfo(QApplication::font()).family();
+        // Read where the theme's font is kept as it came, with its fallbacks.
+        const QString family = QFontInfo(QApplication::font("QLabel")).family();
         if (!wanted.isEmpty() && family != wanted)
             QSKIP(qPrintable(QString("the default face is %1, not %2").arg(family, wanted)));
         qInfo("default face: %s", qPrintable(family));
@@ -150,6 +151,18 @@ private slots:
 
     void cleanupTestCase() {
         if (MainForm) app::DestroyWindows(*platform::App());
+    }
+
+    // Drawn without fallbacks, the default face goes by its own name, the one Qt finds for the
+    // theme's generic family; what keeps the fallbacks keeps the theme's family.
+    void theDefaultFaceGoesByTheNameItsAliasFinds() {
+        const QFont shown = QApplication::font();
+        if (!(shown.styleStrategy() & QFont::NoFontMerging)) QSKIP("the default face keeps its fallbacks");
+        QFont theme = QApplication::font("QLabel");
+        theme.setStyleStrategy(QFont::NoFontMerging);
+        QCOMPARE(shown.family(), QFontInfo(theme).family());
+        QCOMPARE(QFontInfo(shown).family(), QFontInfo(theme).family());
+        QCOMPARE(QFontInfo(shown).pixelSize(), QFontInfo(theme).pixelSize());
     }
 
     // Menus, titles, labels, the name entry and the context menus of Qt: no empty box anywhere.
