@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include <fontconfig/fontconfig.h>
 
@@ -131,6 +132,65 @@ bool IsGenericFamily(const QString& family) {
     return false;
 }
 
+// A family name as fontconfig compares them: blanks left out, ASCII letters in lower case.
+std::string FamilyKey(const FcChar8* name) {
+    std::string key;
+    for (const FcChar8* c = name; *c; ++c)
+        if (*c != ' ') key += char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    return key;
+}
+
+// Fontconfig's best match for pattern (substituted as for a match), found among the fonts of the
+// families the pattern names alone, where that is sure to be the best of all fonts: the pattern
+// holds nothing that fontconfig ranks above the family's language, no font carries a family that
+// the pattern binds strongly, and the best of those fonts is not variable and speaks the pattern's
+// language; a font of an unnamed family then loses on the family. Null where that is not sure.
+FcPattern* MatchAmongNamedFamilies(FcPattern* pattern) {
+    FcValue value;
+    for (const char* above :
+         {FC_FILE, FC_FONTFORMAT, FC_SCALABLE, FC_COLOR, FC_FOUNDRY, FC_CHARSET, FC_POSTSCRIPT_NAME})
+        if (FcPatternGet(pattern, above, 0, &value) == FcResultMatch) return nullptr;
+    FcChar8* language = nullptr;
+    if (FcPatternGetString(pattern, FC_LANG, 0, &language) != FcResultMatch) return nullptr;
+    std::unordered_set<std::string> weak, strong;
+    FcValueBinding binding;
+    for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i)
+        if (value.type == FcTypeString) (binding == FcValueBindingWeak ? weak : strong).insert(FamilyKey(value.u.s));
+    FcFontSet* named = FcFontSetCreate();
+    if (!named) return nullptr;
+    bool sure = true;
+    for (const FcSetName setName : {FcSetSystem, FcSetApplication}) {
+        const FcFontSet* fonts = FcConfigGetFonts(nullptr, setName);
+        for (int f = 0; sure && fonts && f < fonts->nfont; ++f) {
+            FcPattern* font = fonts->fonts[f];
+            FcChar8* name = nullptr;
+            for (int i = 0; sure && FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+                const std::string key = FamilyKey(name);
+                if (strong.count(key)) sure = false;
+                if (!weak.count(key)) continue;
+                FcPatternReference(font);
+                FcFontSetAdd(named, font);
+                break;
+            }
+        }
+    }
+    FcPattern* best = nullptr;
+    if (sure && named->nfont > 0) {
+        FcResult result = FcResultNoMatch;
+        best = FcFontSetMatch(nullptr, &named, 1, pattern, &result);
+        FcBool variable = FcFalse;
+        FcLangSet* languages = nullptr;
+        if (best && ((FcPatternGetBool(best, FC_VARIABLE, 0, &variable) == FcResultMatch && variable) ||
+                     FcPatternGetLangSet(best, FC_LANG, 0, &languages) != FcResultMatch ||
+                     FcLangSetHasLang(languages, language) != FcLangEqual)) {
+            FcPatternDestroy(best);
+            best = nullptr;
+        }
+    }
+    FcFontSetDestroy(named);
+    return best;
+}
+
 // The face Qt draws font in when its family is one of the generic families, found as Qt's own
 // fallback search finds it: the same request to fontconfig (the family, the slant and the system's
 // language, as for text of no particular script), whose best match heads the list Qt sorts every
@@ -156,8 +216,11 @@ QString ConcreteFamily(const QFont& font) {
     }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = MatchAmongNamedFamilies(pattern);
+    if (!match) {
+        FcResult result = FcResultNoMatch;
+        match = FcFontMatch(nullptr, pattern, &result);
+    }
     FcPatternDestroy(pattern);
     QString found;
     FcChar8* name = nullptr;
