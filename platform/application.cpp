@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fontconfig/fontconfig.h>
@@ -140,55 +142,65 @@ std::string FamilyKey(const FcChar8* name) {
     return key;
 }
 
-// Fontconfig's best match for pattern (substituted as for a match), found among the fonts of the
-// families the pattern names alone, where that is sure to be the best of all fonts: the pattern
-// holds nothing that fontconfig ranks above the family's language, no font carries a family that
-// the pattern binds strongly, and the best of those fonts is not variable and speaks the pattern's
-// language; a font of an unnamed family then loses on the family. Null where that is not sure.
-FcPattern* MatchAmongNamedFamilies(FcPattern* pattern) {
+// The family of fontconfig's best match for pattern (substituted as for a match), found among the
+// fonts of the families the pattern names alone, where that is sure to be the best of all fonts:
+// the pattern holds nothing that fontconfig ranks above the family's language and no font carries
+// a family the pattern binds strongly. Fontconfig ranks a font that is not variable and speaks the
+// pattern's language above any other, then by the place of its family in the pattern, so the first
+// place that such a font holds wins, and a font of an unnamed family loses. Empty where that is not
+// sure, or where fonts of that place differ in their first family, which only the full match
+// decides. The first family of the font is the one Qt takes from fontconfig's sorted list.
+QString BestNamedFamily(FcPattern* pattern) {
     FcValue value;
     for (const char* above :
          {FC_FILE, FC_FONTFORMAT, FC_SCALABLE, FC_COLOR, FC_FOUNDRY, FC_CHARSET, FC_POSTSCRIPT_NAME})
-        if (FcPatternGet(pattern, above, 0, &value) == FcResultMatch) return nullptr;
+        if (FcPatternGet(pattern, above, 0, &value) == FcResultMatch) return {};
     FcChar8* language = nullptr;
-    if (FcPatternGetString(pattern, FC_LANG, 0, &language) != FcResultMatch) return nullptr;
-    std::unordered_set<std::string> weak, strong;
+    if (FcPatternGetString(pattern, FC_LANG, 0, &language) != FcResultMatch) return {};
+    std::unordered_map<std::string, int> weak;  // a family and its first place in the pattern
+    std::unordered_set<std::string> strong;
     FcValueBinding binding;
     for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i)
-        if (value.type == FcTypeString) (binding == FcValueBindingWeak ? weak : strong).insert(FamilyKey(value.u.s));
-    FcFontSet* named = FcFontSetCreate();
-    if (!named) return nullptr;
-    bool sure = true;
+        if (value.type == FcTypeString) {
+            if (binding == FcValueBindingWeak)
+                weak.emplace(FamilyKey(value.u.s), i);
+            else
+                strong.insert(FamilyKey(value.u.s));
+        }
+    int bestPlace = std::numeric_limits<int>::max();
+    const FcChar8* best = nullptr;
+    bool tied = false;
     for (const FcSetName setName : {FcSetSystem, FcSetApplication}) {
         const FcFontSet* fonts = FcConfigGetFonts(nullptr, setName);
-        for (int f = 0; sure && fonts && f < fonts->nfont; ++f) {
+        for (int f = 0; fonts && f < fonts->nfont; ++f) {
             FcPattern* font = fonts->fonts[f];
+            int place = std::numeric_limits<int>::max();
             FcChar8* name = nullptr;
-            for (int i = 0; sure && FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+            for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
                 const std::string key = FamilyKey(name);
-                if (strong.count(key)) sure = false;
-                if (!weak.count(key)) continue;
-                FcPatternReference(font);
-                FcFontSetAdd(named, font);
-                break;
+                if (strong.count(key)) return {};
+                if (const auto found = weak.find(key); found != weak.end()) place = std::min(place, found->second);
+            }
+            if (place == std::numeric_limits<int>::max() || place > bestPlace) continue;
+            FcBool variable = FcFalse;
+            FcLangSet* languages = nullptr;
+            if ((FcPatternGetBool(font, FC_VARIABLE, 0, &variable) == FcResultMatch && variable) ||
+                FcPatternGetLangSet(font, FC_LANG, 0, &languages) != FcResultMatch ||
+                FcLangSetHasLang(languages, language) != FcLangEqual)
+                continue;
+            FcChar8* first = nullptr;
+            if (FcPatternGetString(font, FC_FAMILY, 0, &first) != FcResultMatch) continue;
+            if (place < bestPlace) {
+                bestPlace = place;
+                best = first;
+                tied = false;
+            } else if (FcStrCmp(first, best) != 0) {
+                tied = true;
             }
         }
     }
-    FcPattern* best = nullptr;
-    if (sure && named->nfont > 0) {
-        FcResult result = FcResultNoMatch;
-        best = FcFontSetMatch(nullptr, &named, 1, pattern, &result);
-        FcBool variable = FcFalse;
-        FcLangSet* languages = nullptr;
-        if (best && ((FcPatternGetBool(best, FC_VARIABLE, 0, &variable) == FcResultMatch && variable) ||
-                     FcPatternGetLangSet(best, FC_LANG, 0, &languages) != FcResultMatch ||
-                     FcLangSetHasLang(languages, language) != FcLangEqual)) {
-            FcPatternDestroy(best);
-            best = nullptr;
-        }
-    }
-    FcFontSetDestroy(named);
-    return best;
+    if (!best || tied) return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(best));
 }
 
 // The face Qt draws font in when its family is one of the generic families, found as Qt's own
@@ -216,17 +228,16 @@ QString ConcreteFamily(const QFont& font) {
     }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
-    FcPattern* match = MatchAmongNamedFamilies(pattern);
-    if (!match) {
+    QString found = BestNamedFamily(pattern);
+    if (found.isEmpty()) {
         FcResult result = FcResultNoMatch;
-        match = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcChar8* name = nullptr;
+        if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
+            found = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        if (match) FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
-    QString found;
-    FcChar8* name = nullptr;
-    if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
-        found = QString::fromUtf8(reinterpret_cast<const char*>(name));
-    if (match) FcPatternDestroy(match);
     return found;
 }
 
