@@ -61,7 +61,7 @@ void CreateMainWindow(platform::Application& application) {
 
 void CreateHiddenWindows(platform::Application& application) {
     application.CreateForm(ScoresForm);
-    application.CreateForm(DialogForm);
+    // DialogForm is built when the first record asks for a name (records::NameDialog).
     application.CreateForm(AboutForm);
     // The main window's commands reach the other windows only through these.
     ui::SetShellCommands({records::TryEnterRecord, records::ShowRecordsTable, ShowAbout});

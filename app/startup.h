@@ -9,13 +9,13 @@ namespace app {
 
 // For tests and benchmarks only, which need every window before a loop runs: start-up up to the
 // loop, all at once: title, help file and icon, then the windows in their order, MainForm first
-// with its game dealt. Throws what the windows' construction throws.
+// with its game dealt (the name dialog still waits for its first record). Throws what the windows' construction throws.
 void CreateWindows(platform::Application& application);
 // The first half: title, help file and icon, MainForm with its game dealt, and the check that the
 // hidden windows' pictures are there. The records and About commands stay unset.
 void CreateMainWindow(platform::Application& application);
-// The second half: ScoresForm, DialogForm and AboutForm in that order, then the main window's
-// commands that open them.
+// The second half: ScoresForm and AboutForm in that order, then the main window's commands that
+// open them. DialogForm comes when the first record asks for a name.
 void CreateHiddenWindows(platform::Application& application);
 // Shutdown after the loop: the windows in reverse order, then the sound.
 void DestroyWindows(platform::Application& application);

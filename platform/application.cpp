@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QPushButton>
@@ -13,7 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fontconfig/fontconfig.h>
 
 #include "platform/desktop.h"
 #include "platform/help.h"
@@ -123,26 +129,146 @@ void ReleaseMessages() {
     heldMessages = nullptr;
 }
 
-// The game's own texts are written in Russian and plain Latin letters, digits and signs. Finding the
-// fallback fonts for a font is the costliest step of the first text drawn, and a font that has all
-// of those characters never needs them for our texts: then only the controls that show what a player
-// typed (a name in its entry, in the records table, in a box) keep their fallbacks, for a character
-// the font lacks. A font without all of them keeps its fallbacks everywhere.
+// Fontconfig's generic families, as Qt names them for the default font of a desktop without a
+// theme of its own.
+bool IsGenericFamily(const QString& family) {
+    for (const char* generic : {"Sans Serif", "Serif", "Monospace", "sans-serif", "serif", "monospace"})
+        if (family.compare(QLatin1String(generic), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// A family name as fontconfig compares them: blanks left out, ASCII letters in lower case.
+std::string FamilyKey(const FcChar8* name) {
+    std::string key;
+    for (const FcChar8* c = name; *c; ++c)
+        if (*c != ' ') key += char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    return key;
+}
+
+// The family of fontconfig's best match for pattern (substituted as for a match), found among the
+// fonts of the families the pattern names alone, where that is sure to be the best of all fonts:
+// the pattern holds nothing that fontconfig ranks above the family's language and no font carries
+// a family the pattern binds strongly. Fontconfig ranks a font that is not variable and speaks the
+// pattern's language above any other, then by the place of its family in the pattern, so the first
+// place that such a font holds wins, and a font of an unnamed family loses. Empty where that is not
+// sure, or where fonts of that place differ in their first family, which only the full match
+// decides. The first family of the font is the one Qt takes from fontconfig's sorted list.
+QString BestNamedFamily(FcPattern* pattern) {
+    FcValue value;
+    for (const char* above :
+         {FC_FILE, FC_FONTFORMAT, FC_SCALABLE, FC_COLOR, FC_FOUNDRY, FC_CHARSET, FC_POSTSCRIPT_NAME})
+        if (FcPatternGet(pattern, above, 0, &value) == FcResultMatch) return {};
+    FcChar8* language = nullptr;
+    if (FcPatternGetString(pattern, FC_LANG, 0, &language) != FcResultMatch) return {};
+    std::unordered_map<std::string, int> weak;  // a family and its first place in the pattern
+    std::unordered_set<std::string> strong;
+    FcValueBinding binding;
+    for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i)
+        if (value.type == FcTypeString) {
+            if (binding == FcValueBindingWeak)
+                weak.emplace(FamilyKey(value.u.s), i);
+            else
+                strong.insert(FamilyKey(value.u.s));
+        }
+    int bestPlace = std::numeric_limits<int>::max();
+    const FcChar8* best = nullptr;
+    bool tied = false;
+    for (const FcSetName setName : {FcSetSystem, FcSetApplication}) {
+        const FcFontSet* fonts = FcConfigGetFonts(nullptr, setName);
+        for (int f = 0; fonts && f < fonts->nfont; ++f) {
+            FcPattern* font = fonts->fonts[f];
+            int place = std::numeric_limits<int>::max();
+            FcChar8* name = nullptr;
+            for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+                const std::string key = FamilyKey(name);
+                if (strong.count(key)) return {};
+                if (const auto found = weak.find(key); found != weak.end()) place = std::min(place, found->second);
+            }
+            if (place == std::numeric_limits<int>::max() || place > bestPlace) continue;
+            FcBool variable = FcFalse;
+            FcLangSet* languages = nullptr;
+            if ((FcPatternGetBool(font, FC_VARIABLE, 0, &variable) == FcResultMatch && variable) ||
+                FcPatternGetLangSet(font, FC_LANG, 0, &languages) != FcResultMatch ||
+                FcLangSetHasLang(languages, language) != FcLangEqual)
+                continue;
+            FcChar8* first = nullptr;
+            if (FcPatternGetString(font, FC_FAMILY, 0, &first) != FcResultMatch) continue;
+            if (place < bestPlace) {
+                bestPlace = place;
+                best = first;
+                tied = false;
+            } else if (FcStrCmp(first, best) != 0) {
+                tied = true;
+            }
+        }
+    }
+    if (!best || tied) return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(best));
+}
+
+// The face Qt draws font in when its family is one of the generic families, found as Qt's own
+// fallback search finds it: the same request to fontconfig (the family, the slant and the system's
+// language, as for text of no particular script), whose best match heads the list Qt sorts every
+// font of the system into. That list costs more than the whole rest of the first frame where a
+// desktop's thousands of fonts are installed; the best match alone costs a small part of it. Empty
+// for a family of its own, or when fontconfig has no answer.
+QString ConcreteFamily(const QFont& font) {
+    if (!IsGenericFamily(font.family())) return {};
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return {};
+    const QByteArray family = font.family().toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    const int slant = font.style() == QFont::StyleItalic    ? FC_SLANT_ITALIC
+                      : font.style() == QFont::StyleOblique ? FC_SLANT_OBLIQUE
+                                                            : FC_SLANT_ROMAN;
+    FcPatternAddInteger(pattern, FC_SLANT, slant);
+    if (FcPattern* defaults = FcPatternCreate()) {
+        FcDefaultSubstitute(defaults);
+        FcValue language;
+        if (FcPatternGet(defaults, FC_LANG, 0, &language) == FcResultMatch)
+            FcPatternAdd(pattern, FC_LANG, language, FcTrue);
+        FcPatternDestroy(defaults);
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    QString found = BestNamedFamily(pattern);
+    if (found.isEmpty()) {
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcChar8* name = nullptr;
+        if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
+            found = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        if (match) FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+// The game's own texts outside the help are written in Russian and plain Latin letters, digits and
+// signs. Finding the fallback fonts for a font is the costliest step of the first text drawn, and a
+// font that has all of those characters never needs them for those texts. Fallbacks stay where a
+// text may go beyond them: the controls that show what a player typed (a name in its entry, in the
+// records table, in a box) and the help, whose arrows and other faces (bold headings, code) many a
+// default font lacks. A font without all of them keeps its fallbacks everywhere.
 void DrawOwnTextsWithoutFallbackFonts() {
     // Set explicitly, so that it is not taken from the application font below.
     QFont merged = QApplication::font();
     merged.setStyleStrategy(QFont::StyleStrategy(merged.styleStrategy() & ~QFont::NoFontMerging));
     QFont alone = merged;
     alone.setStyleStrategy(QFont::StyleStrategy(alone.styleStrategy() | QFont::NoFontMerging));
+    // The same face by its own name, so that no later font of it is looked up through the alias;
+    // the fonts that keep their fallbacks keep the alias, whose list of fallbacks is the desktop's.
+    if (const QString concrete = ConcreteFamily(alone); !concrete.isEmpty()) {
+        QFont named = alone;
+        named.setFamily(concrete);
+        // Where Qt knows the face by another name, the alias stays.
+        if (QFontInfo(named).family() == concrete) alone = named;
+    }
     const QFontMetrics metrics(alone);
-    // Yo in both cases and the two guillemets, printable ASCII, then the Cyrillic A to ya.
-    QString ours = QStringLiteral(u"\u0401\u0451\u00ab\u00bb");
-    for (char16_t c = 0x20; c < 0x7f; ++c) ours += QChar(c);
-    for (char16_t c = 0x0410; c <= 0x044f; ++c) ours += QChar(c);
-    for (const QChar c : ours)
+    for (const QChar c : CharactersOfOwnTexts())
         if (!metrics.inFont(c)) return;
     QApplication::setFont(alone);
-    for (const char* names : {"QLabel", "QLineEdit"}) QApplication::setFont(merged, names);
+    for (const char* names : {"QLabel", "QLineEdit", "QTextBrowser"}) QApplication::setFont(merged, names);
 }
 
 // Where the window's frame (of these margins around its client area) stands centred on its screen.
@@ -238,6 +364,15 @@ private:
 }  // namespace
 
 Application* App() { return theApplication; }
+
+QString CharactersOfOwnTexts() {
+    // Yo in both cases, the two guillemets and the dash (the help's title), printable ASCII, then
+    // the Cyrillic A to ya.
+    QString ours = QStringLiteral(u"\u0401\u0451\u00ab\u00bb\u2014");
+    for (char16_t c = 0x20; c < 0x7f; ++c) ours += QChar(c);
+    for (char16_t c = 0x0410; c <= 0x044f; ++c) ours += QChar(c);
+    return ours;
+}
 
 Application::Application(int& argc, char** argv) : QApplication(BeforeQt(argc, argv), argv) {
     ReleaseMessages();

@@ -118,6 +118,11 @@ private:
 // The one application object, or null when there is none.
 Application* App();
 
+// Every character that the texts of our windows, menus and boxes may hold, Qt's own words of their
+// context menus included (the help and what a player typed are not bound by it). Where the default
+// font has all of them, those texts are drawn without fallback fonts.
+QString CharactersOfOwnTexts();
+
 template <class Form>
 void Application::CreateForm(Form*& reference) {
     reference = nullptr;

@@ -42,6 +42,11 @@ void TDialogForm::keyPressEvent(QKeyEvent* event) { event->ignore(); }
 
 namespace records {
 
+TDialogForm& NameDialog() {
+    if (!DialogForm) platform::App()->CreateForm(DialogForm);
+    return *DialogForm;
+}
+
 bool TryEnterRecord(const game::GameResult& result) {
     TableLevel = game::TableLevelOf(result.Difficulty);
     ScoresForm->Level->setText(QString::fromUtf8(LevelCaption(TableLevel)));
@@ -50,7 +55,7 @@ bool TryEnterRecord(const game::GameResult& result) {
     if (ScoresForm->isVisible()) FillRecordsWindow();
     if (RankOf(result.Points) < 0) return false;
 
-    platform::App()->ExecModal(*DialogForm);
+    platform::App()->ExecModal(NameDialog());
     // Another game in this folder may have saved a record while the name was typed: the result
     // is ranked again in the table as it is now.
     const EnterOutcome outcome =

@@ -21,10 +21,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The one name dialog, set at start-up and valid until shutdown.
+// The one name dialog, set when it is first wanted and valid until shutdown; empty until then.
 extern TDialogForm* DialogForm;
 
 namespace records {
+
+// The name dialog, built hidden the first time a record asks for a name (or a test for the
+// dialog). Building it looks up the fallback fonts of its entry, for names in any script: with a
+// desktop's thousands of fonts that costs more than the rest of the start, so it waits until a
+// player can see it; it then lives on, with its place and its text, as if made at start-up.
+TDialogForm& NameDialog();
 
 // The rules' records hook at game over: sets the level of the game just played, and when its
 // points beat an entry asks for a name, stores the result at its rank and shows the records

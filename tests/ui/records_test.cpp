@@ -229,7 +229,7 @@ private slots:
         previousLockWait = records::ReplaceLockWait(LockWaitMilliseconds);
         game::InstallHost(ui::WindowHost());
         app::CreateWindows(*platform::App());
-        QVERIFY(ScoresForm && DialogForm);
+        QVERIFY(ScoresForm);
         MainForm->show();
     }
 
@@ -256,7 +256,7 @@ private slots:
     void cleanup() {
         game::GameState.PieceSize = 5;
         ScoresForm->hide();
-        DialogForm->hide();
+        if (DialogForm) DialogForm->hide();
     }
 
     void windowIsAsDesigned() {
@@ -468,7 +468,7 @@ private slots:
             QSKIP("Qt's Russian translation is not installed");
         const auto shown = [] {
             QStringList texts;
-            std::unique_ptr<QMenu> menu(DialogForm->Edit->createStandardContextMenu());
+            std::unique_ptr<QMenu> menu(records::NameDialog().Edit->createStandardContextMenu());
             for (const QAction* action : menu->actions())
                 if (!action->isSeparator()) texts << action->text().section('\t', 0, 0).remove('&');
             return texts;

@@ -80,7 +80,8 @@ private slots:
             QVERIFY(answerer.seen.empty());
             QCOMPARE(VisibleWindows(), QStringList({"TMainForm"}));
             QVERIFY(ScoresForm && !ScoresForm->isVisible());
-            QVERIFY(DialogForm && !DialogForm->isVisible());
+            // The name dialog waits for the first record.
+            QVERIFY(!DialogForm);
             QVERIFY(AboutForm && !AboutForm->isVisible());
             QCOMPARE(records::TableLevel, 1);
             QCOMPARE(ScoresForm->Level->text(), QString("Средне"));
@@ -136,7 +137,6 @@ private slots:
         const int code = RunProgram([&] {
             auto* answerer = new BoxAnswerer;
             QObject::connect(AboutForm, &QObject::destroyed, [&] { destroyed << "AboutForm"; });
-            QObject::connect(DialogForm, &QObject::destroyed, [&] { destroyed << "DialogForm"; });
             QObject::connect(ScoresForm, &QObject::destroyed, [&] { destroyed << "ScoresForm"; });
             QObject::connect(MainForm, &QObject::destroyed, [&, answerer] {
                 destroyed << "MainForm";
@@ -149,11 +149,45 @@ private slots:
         });
         QCOMPARE(code, 0);
         QVERIFY(boxes.empty());
-        // Reverse order of creation: MainForm, ScoresForm, DialogForm, AboutForm were made in turn.
-        QCOMPARE(destroyed, QStringList({"AboutForm", "DialogForm", "ScoresForm", "MainForm"}));
+        // Reverse order of creation: MainForm, ScoresForm, AboutForm were made in turn; no record
+        // asked for the name dialog.
+        QCOMPARE(destroyed, QStringList({"AboutForm", "ScoresForm", "MainForm"}));
         QVERIFY(!MainForm && !ScoresForm && !DialogForm && !AboutForm);
         QVERIFY(!ui::DigitImages[0] && !ui::BlockImages[8]);
         QVERIFY(VisibleWindows().isEmpty());
+    }
+
+    // Built by the first record that asks for a name, at its designed place, and kept with its
+    // text for every later record until it goes first at shutdown, as the last window made.
+    void theFirstRecordBuildsTheNameDialogWhichLivesUntilShutdown() {
+        QStringList destroyed, offered;
+        QList<QPoint> places;
+        const int code = RunProgram([&] {
+            QVERIFY(!DialogForm);
+            const TDialogForm* first = nullptr;
+            for (const char* typed : {"Alyosha", ""}) {
+                WhenModal([&](QWidget* modal) {
+                    QCOMPARE(modal, static_cast<QWidget*>(DialogForm));
+                    places << DialogForm->pos();
+                    offered << DialogForm->Edit->text();
+                    if (*typed) DialogForm->Edit->setText(typed);
+                    QTest::mouseClick(DialogForm->OkLabel, Qt::LeftButton);
+                });
+                QVERIFY(ui::Shell().EnterRecord({game::Difficulty::Normal, 1000, 1, 5}));
+                if (!first) first = DialogForm;
+                QCOMPARE(DialogForm, first);
+                ScoresForm->close();
+            }
+            QObject::connect(DialogForm, &QObject::destroyed, [&] { destroyed << "DialogForm"; });
+            QObject::connect(AboutForm, &QObject::destroyed, [&] { destroyed << "AboutForm"; });
+            QObject::connect(ScoresForm, &QObject::destroyed, [&] { destroyed << "ScoresForm"; });
+            MainForm->ExitGame->trigger();
+        });
+        QCOMPARE(code, 0);
+        QCOMPARE(places, QList<QPoint>({QPoint(200, 108), QPoint(200, 108)}));
+        QCOMPARE(offered, QStringList({"", "Alyosha"}));
+        QCOMPARE(destroyed, QStringList({"DialogForm", "AboutForm", "ScoresForm"}));
+        QVERIFY(!DialogForm);
     }
 
     void closingTheMainWindowEndsTheProgramLikeExit() {
