@@ -85,10 +85,10 @@ inline bool Within(const QRect& inner, const QRect& outer) {
 // squares it keeps, was drawn but may not have changed: where an area was drawn more than once,
 // only the runs of rows that differ from what the target shows are handed on. An area drawn once
 // is handed on whole: its drawing changed it (the board view draws no square that already shows
-// what it would draw), and comparing it would cost as much as bringing it up. Nor is its copy of
-// what the target shows brought up then: most such areas (the squares a piece leaves or enters
-// on a move) are drawn once again later, and only an area drawn over more than once needs it. So
-// those areas are kept as not known (stale_), and the rows of an area drawn again that meet one are
+// what it would draw), and comparing it would cost as much as bringing it up. Nor is it copied
+// into the bitmap as the target shows it: only a later comparison would read that copy, and the
+// squares a piece enters or leaves on a move are mostly drawn once again, not compared. Such areas
+// are kept as unknown (stale_), and the rows of an area drawn more than once that meet one are
 // handed on without a comparison. Inactive until Start.
 class Changes {
 public:
