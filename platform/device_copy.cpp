@@ -244,7 +244,7 @@ void DeviceCopy::Resample(const QImage& bitmap, const QRect& area) {
     const auto sameSource = [&](const Tile& tile) {
         const size_t rowBytes = sizeof(QRgb) * around.width();
         const QRgb* now = sourceCorner;
-        const QRgb* kept = tile.source.data();
+        const QRgb* kept = tile.source.data.get();
         for (int j = around.height(); j > 0; --j, now += sourceStride, kept += around.width())
             if (!SameRow(reinterpret_cast<const uchar*>(now), reinterpret_cast<const uchar*>(kept), rowBytes))
                 return false;
@@ -253,7 +253,7 @@ void DeviceCopy::Resample(const QImage& bitmap, const QRect& area) {
     for (size_t i = 0; i < tiles_.size(); ++i) {
         const Tile& tile = tiles_[i];
         if (tile.middle != middle || tile.size != area.size() || tile.phase != phase || !sameSource(tile)) continue;
-        copyRows(tile.device.data(), device.width(), targetCorner, targetStride, device.size());
+        copyRows(tile.device.data.get(), device.width(), targetCorner, targetStride, device.size());
         // The cells of the piece in play come back with every key: keep them near the front.
         if (i > 0) std::swap(tiles_[i], tiles_[i - 1]);
         return;
@@ -265,10 +265,10 @@ void DeviceCopy::Resample(const QImage& bitmap, const QRect& area) {
     tile.size = area.size();
     tile.phase = phase;
     tile.middle = middle;
-    tile.source.resize(around.width() * around.height());
-    copyRows(sourceCorner, sourceStride, tile.source.data(), around.width(), around.size());
-    tile.device.resize(device.width() * device.height());
-    copyRows(targetCorner, targetStride, tile.device.data(), device.width(), device.size());
+    copyRows(sourceCorner, sourceStride, tile.source.Room(around.width() * around.height()), around.width(),
+             around.size());
+    copyRows(targetCorner, targetStride, tile.device.Room(device.width() * device.height()), device.width(),
+             device.size());
 }
 
 // Separably: each bitmap row is resampled along x once and kept while the device rows that

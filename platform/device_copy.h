@@ -7,6 +7,7 @@
 #include <QRect>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -158,13 +159,26 @@ private:
     std::vector<Tap> rowTaps_;
     std::vector<QRgb> resampledRows_[2];  // two bitmap rows resampled along x, for ResampleDevice
 
+    // A tile's pixels, not cleared when made (a vector would clear them): each is written before
+    // it is read.
+    struct Pixels {
+        std::unique_ptr<QRgb[]> data;
+        size_t room = 0;
+        QRgb* Room(size_t pixels) {
+            if (pixels > room) {
+                data.reset(new QRgb[pixels]);
+                room = pixels;
+            }
+            return data.get();
+        }
+    };
     // Resampled cells, copied again when the same pixels come back at the same phase.
     struct Tile {
         QSize size;
-        QPointF phase;             // where the area starts inside its first device pixel
-        QRgb middle;               // a quick first test before the whole comparison
-        std::vector<QRgb> source;  // the area and one pixel around it
-        std::vector<QRgb> device;  // every device pixel that meets the area
+        QPointF phase;  // where the area starts inside its first device pixel
+        QRgb middle;    // a quick first test before the whole comparison
+        Pixels source;  // the area and one pixel around it
+        Pixels device;  // every device pixel that meets the area
     };
     static constexpr int TileSide = 64;
     static constexpr size_t MaxTiles = 48;
