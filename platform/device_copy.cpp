@@ -15,7 +15,14 @@ namespace {
 
 // Device pixels whose footprint meets the bitmap pixels from..to - 1 along one axis.
 std::pair<int, int> DeviceSpan(int from, int to, qreal scale, qreal phase) {
-    return {int(std::floor(from * scale + phase)), int(std::ceil(to * scale + phase))};
+    // Rounded down and up by hand: std::floor and std::ceil are calls into the maths library here.
+    const qreal start = from * scale + phase;
+    const qreal end = to * scale + phase;
+    int first = int(start);
+    if (first > start) --first;
+    int last = int(end);
+    if (last < end) ++last;
+    return {first, last};
 }
 
 // The colour between p and q, farWeight / 256 of the way to q; two channels per multiplication.
@@ -133,11 +140,41 @@ void DeviceCopy::BringUp(const QImage& bitmap, const QRect& area) {
 void Changes::Start(const QImage& bitmap) {
     shown_ = bitmap.copy();
     count_ = 0;
+    stale_.clear();
 }
 
 void Changes::Stop() {
     shown_ = QImage();
     count_ = 0;
+    stale_.clear();
+}
+
+void Changes::Unknown(const QRect& area) {
+    for (const QRect& s : stale_)
+        if (Within(area, s)) return;
+    Known(area);
+    stale_.push_back(area);
+}
+
+void Changes::Known(const QRect& area) {
+    stale_.erase(std::remove_if(stale_.begin(), stale_.end(), [&](const QRect& s) { return Within(s, area); }),
+                 stale_.end());
+}
+
+void Changes::Tidy(const QImage& bitmap) {
+    if (stale_.size() <= size_t(MostUnknown)) return;
+    // The target shows the bitmap everywhere now: copying it there makes every area known.
+    const qsizetype stride = bitmap.bytesPerLine();
+    const uchar* nowBits = bitmap.constBits();
+    uchar* shownBits = shown_.bits();
+    for (const QRect& area : stale_) {
+        const qsizetype first = area.top() * stride + area.left() * qsizetype(sizeof(QRgb));
+        const size_t rowBytes = area.width() * sizeof(QRgb);
+        const uchar* now = nowBits + first;
+        uchar* shown = shownBits + first;
+        for (int rows = area.height(); rows > 0; --rows, now += stride, shown += stride) CopyRow(shown, now, rowBytes);
+    }
+    stale_.clear();
 }
 
 void Changes::Drawn(const QRect& area) {
@@ -145,9 +182,9 @@ void Changes::Drawn(const QRect& area) {
     // Drawn over what was drawn since the last paint: it may show what it showed before.
     bool again = false;
     for (int i = 0; i < count_; ++i) {
-        if (!drawn_[i].intersects(area)) continue;
+        if (!Overlap(drawn_[i], area)) continue;
         again_[i] = true;
-        if (drawn_[i].contains(area)) return;
+        if (Within(area, drawn_[i])) return;
         again = true;
     }
     // A piece's cells come column by column: one taller rectangle costs less than its squares.
@@ -186,8 +223,8 @@ void DeviceCopy::Resample(const QImage& bitmap, const QRect& area) {
     const QRect device(QPoint(left, top), QPoint(right - 1, bottom - 1));
     // A device pixel that meets the area reaches less than one bitmap pixel beyond it.
     const QRect around = area.adjusted(-1, -1, 1, 1);
-    if (area.width() > TileSide || area.height() > TileSide || !bitmap.rect().contains(around) ||
-        !image_.rect().contains(device)) {
+    if (area.width() > TileSide || area.height() > TileSide || !Within(around, bitmap.rect()) ||
+        !Within(device, image_.rect())) {
         ResampleDevice(bitmap, device & image_.rect());
         return;
     }
@@ -200,20 +237,23 @@ void DeviceCopy::Resample(const QImage& bitmap, const QRect& area) {
     const QPointF phase(left - (area.left() * scale_ + phase_.x()), top - (area.top() * scale_ + phase_.y()));
     const QRgb middle = source[(area.top() + area.height() / 2) * sourceStride + area.left() + area.width() / 2];
     const auto copyRows = [](const QRgb* from, qsizetype fromStride, QRgb* to, qsizetype toStride, QSize size) {
-        for (int j = 0; j < size.height(); ++j)
-            std::memcpy(to + j * toStride, from + j * fromStride, sizeof(QRgb) * size.width());
+        const size_t rowBytes = sizeof(QRgb) * size.width();
+        for (int j = size.height(); j > 0; --j, from += fromStride, to += toStride)
+            CopyRow(reinterpret_cast<uchar*>(to), reinterpret_cast<const uchar*>(from), rowBytes);
     };
     const auto sameSource = [&](const Tile& tile) {
-        for (int j = 0; j < around.height(); ++j)
-            if (std::memcmp(sourceCorner + j * sourceStride, tile.source.data() + j * around.width(),
-                            sizeof(QRgb) * around.width()) != 0)
+        const size_t rowBytes = sizeof(QRgb) * around.width();
+        const QRgb* now = sourceCorner;
+        const QRgb* kept = tile.source.data.get();
+        for (int j = around.height(); j > 0; --j, now += sourceStride, kept += around.width())
+            if (!SameRow(reinterpret_cast<const uchar*>(now), reinterpret_cast<const uchar*>(kept), rowBytes))
                 return false;
         return true;
     };
     for (size_t i = 0; i < tiles_.size(); ++i) {
         const Tile& tile = tiles_[i];
         if (tile.middle != middle || tile.size != area.size() || tile.phase != phase || !sameSource(tile)) continue;
-        copyRows(tile.device.data(), device.width(), targetCorner, targetStride, device.size());
+        copyRows(tile.device.data.get(), device.width(), targetCorner, targetStride, device.size());
         // The cells of the piece in play come back with every key: keep them near the front.
         if (i > 0) std::swap(tiles_[i], tiles_[i - 1]);
         return;
@@ -225,10 +265,10 @@ void DeviceCopy::Resample(const QImage& bitmap, const QRect& area) {
     tile.size = area.size();
     tile.phase = phase;
     tile.middle = middle;
-    tile.source.resize(around.width() * around.height());
-    copyRows(sourceCorner, sourceStride, tile.source.data(), around.width(), around.size());
-    tile.device.resize(device.width() * device.height());
-    copyRows(targetCorner, targetStride, tile.device.data(), device.width(), device.size());
+    copyRows(sourceCorner, sourceStride, tile.source.Room(around.width() * around.height()), around.width(),
+             around.size());
+    copyRows(targetCorner, targetStride, tile.device.Room(device.width() * device.height()), device.width(),
+             device.size());
 }
 
 // Separably: each bitmap row is resampled along x once and kept while the device rows that

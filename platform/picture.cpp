@@ -13,11 +13,25 @@
 
 namespace platform {
 
+namespace {
+
+// The part of (left, top)..(right, bottom), right and bottom exclusive, inside the image, without a
+// call into Qt's rectangle arithmetic for every drawing.
+QRect Inside(const QImage& image, int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, image.width());
+    bottom = std::min(bottom, image.height());
+    return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+}
+
+}  // namespace
+
 // Both images are Format_RGB32; bits() and constBits() are taken once per drawing, as each
 // call checks whether the image must be detached first.
 void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
     QImage& target = owner_.bitmap_;
-    const QRect area = QRect(x, y, bitmap.Width(), bitmap.Height()) & target.rect();
+    const QRect area = Inside(target, x, y, x + bitmap.Width(), y + bitmap.Height());
     if (area.isEmpty()) return;
     const QImage& source = bitmap.Image();
     const qsizetype fromStride = source.bytesPerLine();
@@ -26,20 +40,20 @@ void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
     uchar* to = target.bits() + area.top() * toStride + area.left() * sizeof(QRgb);
     const size_t rowBytes = sizeof(QRgb) * area.width();
     const int rows = area.height();
-    for (int row = 0; row < rows; ++row, from += fromStride, to += toStride) std::memcpy(to, from, rowBytes);
+    for (int row = 0; row < rows; ++row, from += fromStride, to += toStride) CopyRow(to, from, rowBytes);
     Shown(area);
 }
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
     QImage& target = owner_.bitmap_;
-    const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & target.rect();
+    const QRect area = Inside(target, left, top, right, bottom);
     if (area.isEmpty()) return;
     const qsizetype stride = target.bytesPerLine();
     uchar* line = target.bits() + area.top() * stride + area.left() * sizeof(QRgb);
     const uchar* brush = BrushRow(area.width());
     const size_t rowBytes = sizeof(QRgb) * area.width();
     const int rows = area.height();
-    for (int row = 0; row < rows; ++row, line += stride) std::memcpy(line, brush, rowBytes);
+    for (int row = 0; row < rows; ++row, line += stride) CopyRow(line, brush, rowBytes);
     Shown(area);
 }
 

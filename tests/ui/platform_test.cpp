@@ -18,9 +18,11 @@
 #include <QToolButton>
 #include <QWindow>
 #include <memory>
+#include <random>
 
 #include "platform/bitmap.h"
 #include "platform/desktop.h"
+#include "platform/device_copy.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "platform/menubar.h"
@@ -585,6 +587,49 @@ private slots:
         QFETCH(int, code);
         const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(int(platform::VirtualKeyOf(event)), code);
+    }
+
+    // Whatever was drawn since the last paint, the changes handed on bring a target that copies
+    // them to show the whole bitmap: squares drawn once, erased and painted again in the same or
+    // another colour, areas left alone for rounds and then drawn over twice, more areas than the
+    // list holds. Each round draws a few areas of a few colours, as the board does, then paints.
+    void changesBringATargetToShowTheBitmap_data() {
+        QTest::addColumn<bool>("squares");
+        QTest::addColumn<int>("mostPerRound");
+        QTest::newRow("squares of a grid, a move's worth a round") << true << 12;
+        QTest::newRow("squares of a grid, more than the list holds") << true << 40;
+        QTest::newRow("rectangles that overlap in part") << false << 12;
+    }
+    void changesBringATargetToShowTheBitmap() {
+        QFETCH(bool, squares);
+        QFETCH(int, mostPerRound);
+        QImage bitmap(120, 100, QImage::Format_RGB32);
+        bitmap.fill(Qt::black);
+        QImage target = bitmap.copy();
+        platform::Changes changes;
+        changes.Start(bitmap);
+        const QRgb colours[] = {qRgb(0, 0, 0), qRgb(200, 40, 40), qRgb(40, 200, 40), qRgb(40, 40, 200)};
+        std::mt19937 random(7);
+        const auto below = [&](int n) { return int(random() % unsigned(n)); };
+        for (int round = 0; round < 400; ++round) {
+            const int drawings = 1 + below(mostPerRound);
+            for (int d = 0; d < drawings; ++d) {
+                QRect area;
+                if (squares)
+                    area = QRect(20 * below(6), 20 * below(5), 20, 20);
+                else
+                    area = QRect(below(110), below(90), 1 + below(30), 1 + below(30)) & bitmap.rect();
+                const QRgb colour = colours[below(4)];
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x) bitmap.setPixel(x, y, colour);
+                changes.Drawn(area);
+            }
+            changes.Take(bitmap, [&](const QRect& area) {
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x) target.setPixel(x, y, bitmap.pixel(x, y));
+            });
+            if (target != bitmap) QFAIL(qPrintable(QString("the target differs after round %1").arg(round)));
+        }
     }
 };
 
