@@ -66,15 +66,27 @@ void SetDefaultTable() {
 
 SaveResult Failed(SaveFailure failure) { return SaveResult{failure}; }
 
+// The numbers of the default table's entry at rank.
+void SetDefaultNumbers(ScoreRecord& entry, int rank) {
+    entry.Points = 120 - 10 * rank;
+    entry.Lines = 12 - rank;
+    entry.Blocks = 60 - 5 * rank;
+}
+
+void EncodeRecord(const ScoreRecord& entry, unsigned char* at) {
+    std::memcpy(at + NameOffset, entry.Name, NameBytes);
+    PutInt(at + PointsOffset, entry.Points);
+    PutInt(at + LinesOffset, entry.Lines);
+    PutInt(at + BlocksOffset, entry.Blocks);
+}
+
 // The default table's bytes, the names' fields zero after "Пусто", as a new file holds them.
 void EncodeDefaults(unsigned char (&bytes)[FileBytes]) {
-    std::memset(bytes, 0, sizeof bytes);
     for (int k = 0; k < TableSize; ++k) {
-        unsigned char* at = bytes + RecordBytes * k;
-        std::memcpy(at + NameOffset, EmptyName, sizeof EmptyName - 1);
-        PutInt(at + PointsOffset, 120 - 10 * k);
-        PutInt(at + LinesOffset, 12 - k);
-        PutInt(at + BlocksOffset, 60 - 5 * k);
+        ScoreRecord entry{};
+        CopyName(entry.Name, EmptyName, sizeof EmptyName - 1);
+        SetDefaultNumbers(entry, k);
+        EncodeRecord(entry, bytes + RecordBytes * k);
     }
 }
 
@@ -89,20 +101,11 @@ std::string ScoreFileName(int level) {
 void SetDefaultEntry(int rank) {
     ScoreRecord& entry = ScoreTable[rank];
     CopyName(entry.Name, EmptyName, sizeof EmptyName - 1);
-    entry.Points = 120 - 10 * rank;
-    entry.Lines = 12 - rank;
-    entry.Blocks = 60 - 5 * rank;
+    SetDefaultNumbers(entry, rank);
 }
 
 void EncodeTable(unsigned char (&bytes)[FileBytes]) {
-    for (int k = 0; k < TableSize; ++k) {
-        unsigned char* at = bytes + RecordBytes * k;
-        const ScoreRecord& entry = ScoreTable[k];
-        std::memcpy(at + NameOffset, entry.Name, NameBytes);
-        PutInt(at + PointsOffset, entry.Points);
-        PutInt(at + LinesOffset, entry.Lines);
-        PutInt(at + BlocksOffset, entry.Blocks);
-    }
+    for (int k = 0; k < TableSize; ++k) EncodeRecord(ScoreTable[k], bytes + RecordBytes * k);
 }
 
 void DecodeTable(const unsigned char* bytes, std::size_t size) {
